@@ -1,0 +1,68 @@
+#pragma once
+// Bridges from the host geometry classes to the modelling kernel that does
+// their numerical work. Private to zrbase: nothing of the kernel shows in
+// the public headers.
+#include <Geom2d_BSplineCurve.hxx>
+#include <Geom2d_Curve.hxx>
+#include <Geom_BSplineCurve.hxx>
+#include <Geom_BSplineSurface.hxx>
+#include <Geom_Curve.hxx>
+#include <Geom_Surface.hxx>
+#include <gp_Dir.hxx>
+#include <gp_Pnt.hxx>
+#include <gp_Pnt2d.hxx>
+#include <gp_Vec.hxx>
+
+#include "zrbase/ZrGeCurve3d.h"
+#include "zrbase/ZrGeNurbCurve2d.h"
+#include "zrbase/ZrGeNurbCurve3d.h"
+#include "zrbase/ZrGeNurbSurface.h"
+#include "zrbase/ZrGeSurface.h"
+
+namespace GeKernel {
+
+inline gp_Pnt toGp(const ZrGePoint3d& p) { return gp_Pnt(p.x, p.y, p.z); }
+inline gp_Pnt2d toGp(const ZrGePoint2d& p) { return gp_Pnt2d(p.x, p.y); }
+inline gp_Vec toGp(const ZrGeVector3d& v) { return gp_Vec(v.x, v.y, v.z); }
+inline gp_Dir toGpDir(const ZrGeVector3d& v) { return gp_Dir(v.x, v.y, v.z); }
+inline ZrGePoint3d toZr(const gp_Pnt& p) { return ZrGePoint3d(p.X(), p.Y(), p.Z()); }
+inline ZrGePoint2d toZr(const gp_Pnt2d& p) { return ZrGePoint2d(p.X(), p.Y()); }
+inline ZrGeVector3d toZr(const gp_Vec& v) { return ZrGeVector3d(v.X(), v.Y(), v.Z()); }
+
+// The kernel spline of valid host data, or null.
+Handle(Geom_BSplineCurve) spline(const ZrGeNurbCurve3d& curve);
+Handle(Geom2d_BSplineCurve) spline(const ZrGeNurbCurve2d& curve);
+Handle(Geom_BSplineSurface) spline(const ZrGeNurbSurface& surface);
+
+// Host curves made from kernel splines (non-periodic ones).
+ZrGeNurbCurve3d hostCurve(const Handle(Geom_BSplineCurve)& spline);
+ZrGeNurbCurve2d hostCurve(const Handle(Geom2d_BSplineCurve)& spline);
+
+// A kernel curve tracing a host curve: the host point at parameter t is the
+// kernel point at t + shift.
+struct Curve {
+    Handle(Geom_Curve) curve;
+    double shift = 0.0;
+};
+Curve curve(const ZrGeCurve3d& curve);
+
+// A kernel surface holding a host surface, with the map from kernel
+// parameters (u, v) to host ones: (scaleU * u + offsetU, scaleV * v + offsetV).
+struct Surface {
+    Handle(Geom_Surface) surface;
+    double scaleU = 1.0, offsetU = 0.0;
+    double scaleV = 1.0, offsetV = 0.0;
+
+    ZrGePoint2d toHost(const gp_Pnt2d& p) const
+    {
+        return ZrGePoint2d(scaleU * p.X() + offsetU, scaleV * p.Y() + offsetV);
+    }
+};
+Surface surface(const ZrGeSurface& surface);
+
+// The parameter, within [first, last], of the point of the kernel curve
+// nearest to point: the best of the perpendicular feet and the two ends.
+double nearestParam(const Handle(Geom_Curve)& curve, const gp_Pnt& point, double first, double last);
+double nearestParam(const Handle(Geom2d_Curve)& curve, const gp_Pnt2d& point, double first, double last);
+
+} // namespace GeKernel

@@ -67,6 +67,7 @@ bool collectEdge(const TopoDS_Edge& edge, const TopoDS_Face& face, const gp_Trsf
     // A mirroring placement turns every loop round: what ran counter-clockwise
     // about the face's outward normal runs clockwise about its mirror image.
     use.reversed = (isReversed(edge) ? 1 : 0) ^ (shapeTrsf.IsNegative() ? 1 : 0);
+    use.kernelTolerance = BRep_Tool::Tolerance(edge) * std::fabs(shapeTrsf.ScaleFactor());
     if (!use.degenerate)
         use.kernelParameterCurve =
             BRep_Tool::CurveOnSurface(edge, face, use.kernelRange.first, use.kernelRange.second);
@@ -401,7 +402,12 @@ std::unique_ptr<ZrGeCurve2d> carriedParameterCurve(const WireEdge& use, const Zr
             weights.append(spline->Weight(i));
     }
     auto carried = std::make_unique<ZrGeNurbCurve2d>(spline->Degree(), knots, points, weights, false);
-    if (!carried->isValid() || !follows(*carried, *use.curve, surface, fitTolerance(*use.curve)))
+    ZrGeTol tol = fitTolerance(*use.curve);
+    if (use.kernelTolerance > tol.equalPoint()) {
+        tol.setEqualPoint(use.kernelTolerance);
+        tol.setEqualVector(use.kernelTolerance);
+    }
+    if (!carried->isValid() || !follows(*carried, *use.curve, surface, tol))
         return nullptr;
     return carried;
 }

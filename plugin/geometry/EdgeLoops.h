@@ -34,6 +34,8 @@ struct WireEdge {
     // kernel edge's range.
     Handle(Geom2d_Curve) kernelParameterCurve;
     std::pair<double, double> kernelRange{0.0, 0.0};
+    // How far the file lets the edge stray from its faces, in world units.
+    double kernelTolerance = 0.0;
 };
 
 using CollectedWire = std::vector<WireEdge>;

@@ -389,6 +389,30 @@ Handle(Geom_Surface) trimmedExtrusion(const Handle(Geom_SurfaceOfLinearExtrusion
     }
 }
 
+// The revolution cut to the face's turn, at most a whole one: a spline of
+// the revolution starts at the profile and would cut a face that runs
+// across it in two. Along the
+// profile it keeps the curve's own range, or the face's where that runs for
+// ever.
+Handle(Geom_Surface) trimmedRevolution(const Handle(Geom_SurfaceOfRevolution)& revolution, const TopoDS_Face& face)
+{
+    const Handle(Geom_Curve) profile = revolution->BasisCurve();
+    try {
+        double u1 = 0.0, u2 = 0.0, v1 = profile->FirstParameter(), v2 = profile->LastParameter();
+        double faceV1 = 0.0, faceV2 = 0.0;
+        BRepTools::UVBounds(face, u1, u2, faceV1, faceV2);
+        if (Precision::IsInfinite(v1) || Precision::IsInfinite(v2)) {
+            const double margin = 1e-3 * std::max(1.0, faceV2 - faceV1);
+            v1 = faceV1 - margin;
+            v2 = faceV2 + margin;
+        }
+        u2 = std::min(u2, u1 + 2.0 * kPi);
+        return new Geom_RectangularTrimmedSurface(revolution, u1, u2, v1, v2, true, true);
+    } catch (const Standard_Failure&) {
+        return nullptr;
+    }
+}
+
 void convertOn(FaceJob& job, const Handle(Geom_Surface)& surface);
 
 void convertExtrusion(FaceJob& job, const Handle(Geom_SurfaceOfLinearExtrusion)& extrusion)
@@ -424,8 +448,9 @@ void convertOn(FaceJob& job, const Handle(Geom_Surface)& surface)
         runProcedure(job, [&](FaceJob& j) { return torusOf(*torus, j); });
     else if (auto sphere = Handle(Geom_SphericalSurface)::DownCast(surface))
         runProcedure(job, [&](FaceJob& j) { return sphereOf(*sphere, j.faceTrsf); });
-    else if (surface->IsKind(STANDARD_TYPE(Geom_SurfaceOfRevolution))) {
-        const Handle(Geom_BSplineSurface) converted = toSpline(surface);
+    else if (auto revolution = Handle(Geom_SurfaceOfRevolution)::DownCast(surface)) {
+        const Handle(Geom_Surface) trimmed = trimmedRevolution(revolution, job.face);
+        const Handle(Geom_BSplineSurface) converted = trimmed.IsNull() ? nullptr : toSpline(trimmed);
         if (!converted.IsNull())
             runProcedure(job, [&](FaceJob& j) { return splineOfFace(j, converted); });
     } else if (auto extrusion = Handle(Geom_SurfaceOfLinearExtrusion)::DownCast(surface))

@@ -13,6 +13,7 @@
 #include <BRep_Tool.hxx>
 #include <GProp_GProps.hxx>
 #include <Geom2d_Line.hxx>
+#include <GeomAdaptor_Surface.hxx>
 #include <NCollection_DataMap.hxx>
 #include <Precision.hxx>
 #include <ShapeBuild_ReShape.hxx>
@@ -191,19 +192,23 @@ private:
 
     // The kernel's degenerate edge from one use's end to the next use's
     // start, where the two meet at a pole of the surface: the parameters
-    // jump while the point stays.
+    // jump farther than the reach of the vertex there bridges, while the
+    // point stays within that reach.
     TopoDS_Edge poleEdge(const gp_Pnt2d& from, const gp_Pnt2d& to, const TopoDS_Face& face,
-                         const Geom_Surface& surface, int vertexId) const
+                         const Handle(Geom_Surface)& surface, int vertexId) const
     {
         const double jump = from.Distance(to);
         if (jump <= kParameterJump)
             return TopoDS_Edge();
-        // At a pole the surface maps the whole jump to one point.
-        const gp_Pnt pole = surface.Value(from.X(), from.Y());
-        const double spread = kTolerance;
-        for (double t : {0.25, 0.5, 0.75, 1.0}) {
+        const gp_Pnt& pole = m_body.vertices[vertexId].point;
+        const double spread = std::max(kTolerance, m_vertexReach[vertexId]);
+        const GeomAdaptor_Surface resolution(surface);
+        if (std::fabs(to.X() - from.X()) <= resolution.UResolution(spread) &&
+            std::fabs(to.Y() - from.Y()) <= resolution.VResolution(spread))
+            return TopoDS_Edge();
+        for (double t : {0.0, 0.25, 0.5, 0.75, 1.0}) {
             const gp_Pnt2d uv(from.X() + (to.X() - from.X()) * t, from.Y() + (to.Y() - from.Y()) * t);
-            if (surface.Value(uv.X(), uv.Y()).Distance(pole) > spread)
+            if (surface->Value(uv.X(), uv.Y()).Distance(pole) > spread)
                 return TopoDS_Edge();
         }
         const TopoDS_Vertex& vertex = m_vertices[vertexId];
@@ -309,7 +314,8 @@ private:
         return use.reversed ? edge.startVertex : edge.endVertex;
     }
 
-    TopoDS_Wire makeWire(const std::vector<KernelUse>& uses, const TopoDS_Face& face, const Geom_Surface& surface)
+    TopoDS_Wire makeWire(const std::vector<KernelUse>& uses, const TopoDS_Face& face,
+                         const Handle(Geom_Surface)& surface)
     {
         TopoDS_Wire wire;
         m_builder.MakeWire(wire);
@@ -356,7 +362,7 @@ private:
             placeInPeriods(loops, *surface);
         attachCurves(loops, made, surface, faceId);
         for (const auto& uses : loops)
-            m_builder.Add(made, makeWire(uses, made, *surface));
+            m_builder.Add(made, makeWire(uses, made, surface));
         made.Orientation(againstSurface ? TopAbs_REVERSED : TopAbs_FORWARD);
         return made;
     }

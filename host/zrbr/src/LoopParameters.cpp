@@ -23,14 +23,24 @@ void shiftAlong(KernelUse& use, int direction, double by)
 
 
 // True when the use runs at one value of the repeating parameter (along a
-// line across that direction, a seam or a meridian; a projected one within
-// a ten-thousandth of the period) and moves in the other.
-bool runsAcross(const KernelUse& use, int direction, double period)
+// line across that direction, a seam or a meridian) and moves in the other.
+// A projected one strays from that value by a ten-thousandth of the period
+// at most, and in space by a ten-thousandth of its length: a curve that
+// crosses a sliver of a face slantwise is no seam, however thin the sliver.
+bool runsAcross(const KernelUse& use, const Geom_Surface& surface, int direction, double period)
 {
-    const double at = coordinate(use.at(0.0), direction);
-    for (double f : {0.25, 0.5, 0.75, 1.0})
-        if (std::fabs(coordinate(use.at(f), direction) - at) > 1e-4 * period)
+    const gp_Pnt2d first = use.at(0.0);
+    const double at = coordinate(first, direction);
+    const double length = surface.Value(first.X(), first.Y()).Distance(surface.Value(use.at(1.0).X(), use.at(1.0).Y()));
+    const double reach = std::max(10.0 * Precision::Confusion(), 1e-4 * length);
+    for (double f : {0.25, 0.5, 0.75, 1.0}) {
+        const gp_Pnt2d uv = use.at(f);
+        if (std::fabs(coordinate(uv, direction) - at) > 1e-4 * period)
             return false;
+        const gp_Pnt2d onLine = direction == 0 ? gp_Pnt2d(at, uv.Y()) : gp_Pnt2d(uv.X(), at);
+        if (surface.Value(uv.X(), uv.Y()).Distance(surface.Value(onLine.X(), onLine.Y())) > reach)
+            return false;
+    }
     return std::fabs(coordinate(use.end(), 1 - direction) - coordinate(use.start(), 1 - direction)) > kParameterJump;
 }
 
@@ -60,9 +70,26 @@ double periodsInto(double value, double low, double period, bool fromAbove)
 // Samples along each use when finding where a face starts in a period.
 constexpr int kSpreadSamples = 32;
 
+// Values within a parameter jump of each other, a whole period apart or not.
+bool samePlace(double a, double b, double period)
+{
+    const double apart = std::fabs(a - b);
+    return std::fabs(apart - std::round(apart / period) * period) <= kParameterJump;
+}
+
+bool anyAt(const std::vector<KernelUse*>& uses, double value, int direction, double period)
+{
+    for (const KernelUse* use : uses)
+        if (samePlace(coordinate(use->start(), direction), value, period))
+            return true;
+    return false;
+}
+
 // Where the face starts in a repeating direction: at a seam when it has one
-// (an edge both of whose uses run across), otherwise after the widest gap
-// its boundary leaves in the period.
+// (an edge both of whose uses run across), otherwise after a gap its
+// boundary leaves in the period: the widest of those not inside the face.
+// A gap that a use bounding the face from below starts, or one bounding it
+// from above ends, lies inside the face, whatever its width.
 double faceStart(const std::vector<KernelLoop>& loops, const std::vector<KernelUse*>& below,
                  const std::vector<KernelUse*>& above, int direction, double period)
 {
@@ -78,12 +105,19 @@ double faceStart(const std::vector<KernelLoop>& loops, const std::vector<KernelU
                 at.push_back(value - std::floor(value / period) * period);
             }
     std::sort(at.begin(), at.end());
-    double start = at.front(), widest = at.front() + period - at.back();
-    for (std::size_t i = 1; i < at.size(); ++i)
-        if (at[i] - at[i - 1] > widest) {
-            widest = at[i] - at[i - 1];
-            start = at[i];
+    double start = at.front(), widest = -1.0;
+    bool startsInside = true;
+    for (std::size_t i = 0; i < at.size(); ++i) {
+        const double from = i == 0 ? at.back() : at[i - 1];
+        const double to = at[i];
+        const double width = i == 0 ? to + period - from : to - from;
+        const bool inside = anyAt(below, from, direction, period) || anyAt(above, to, direction, period);
+        if ((startsInside && !inside) || (inside == startsInside && width > widest)) {
+            startsInside = inside;
+            widest = width;
+            start = to;
         }
+    }
     return start;
 }
 
@@ -95,14 +129,14 @@ double faceStart(const std::vector<KernelLoop>& loops, const std::vector<KernelU
 // apart); a use across v that runs on in u bounds it from below in v, one
 // that runs back from above. Every other use goes with its middle in the
 // period.
-void placeInPeriod(std::vector<KernelLoop>& loops, int direction, double period)
+void placeInPeriod(std::vector<KernelLoop>& loops, const Geom_Surface& surface, int direction, double period)
 {
     std::vector<KernelUse*> below, above, others;
     for (KernelLoop& loop : loops)
         for (KernelUse& use : loop) {
             if (use.givenCurve)
                 continue;
-            if (!runsAcross(use, direction, period))
+            if (!runsAcross(use, surface, direction, period))
                 others.push_back(&use);
             else if (boundsFromAbove(use, direction))
                 above.push_back(&use);
@@ -168,7 +202,7 @@ void placeInPeriods(std::vector<KernelLoop>& loops, const Geom_Surface& surface)
         if (!(direction == 0 ? surface.IsUPeriodic() : surface.IsVPeriodic()))
             continue;
         const double period = direction == 0 ? surface.UPeriod() : surface.VPeriod();
-        placeInPeriod(loops, direction, period);
+        placeInPeriod(loops, surface, direction, period);
         intoFirstPeriod(loops, surface, direction, period);
     }
 }

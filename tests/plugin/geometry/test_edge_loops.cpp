@@ -12,6 +12,8 @@
 #include <GC_MakeArcOfCircle.hxx>
 #include <STEPControl_Reader.hxx>
 #include <Geom_Plane.hxx>
+#include <Geom2d_Curve.hxx>
+#include <gp_Vec2d.hxx>
 #include <gp_Pln.hxx>
 #include <TopExp.hxx>
 #include <TopExp_Explorer.hxx>
@@ -412,6 +414,48 @@ TEST(BuildFaceLoops, NurbsFacesGetParameterCurves)
         coedge.parameterCurve->hasEndPoint(end2d);
         EXPECT_TRUE(entry.surface->evalPoint(start2d).isEqualTo(start3d, fitTol));
         EXPECT_TRUE(entry.surface->evalPoint(end2d).isEqualTo(end3d, fitTol));
+    }
+}
+
+TEST(BuildFaceLoops, TheFilesParameterCurveIsKeptWithinTheFilesEdgeTolerance)
+{
+    // The border v = 0 of a spline face, its parameter curve moved off the
+    // border by about a tenth in space: kept as the file has it when the file
+    // lets the edge stray that far from the face, projected afresh when not.
+    const double shift = 2e-3;
+    for (const double tolerance : {0.5, 1e-7}) {
+        SCOPED_TRACE(tolerance);
+        const Handle(Geom_BSplineSurface) kernelSurface = shapes::wavySurface();
+        const TopoDS_Face face = BRepBuilderAPI_MakeFace(kernelSurface, 1e-7).Face();
+        double u1 = 0.0, u2 = 0.0, v1 = 0.0, v2 = 0.0;
+        BRepTools::UVBounds(face, u1, u2, v1, v2);
+        for (TopExp_Explorer edges(face, TopAbs_EDGE); edges.More(); edges.Next()) {
+            const TopoDS_Edge& edge = TopoDS::Edge(edges.Current());
+            double first = 0.0, last = 0.0;
+            const Handle(Geom2d_Curve) border = BRep_Tool::CurveOnSurface(edge, face, first, last);
+            if (std::fabs(border->Value(first).Y() - v1) > 1e-12 || std::fabs(border->Value(last).Y() - v1) > 1e-12)
+                continue;
+            BRep_Builder().UpdateEdge(edge, Handle(Geom2d_Curve)::DownCast(border->Translated(gp_Vec2d(0, shift))),
+                                      face, tolerance);
+        }
+        BrepBuilderInitialData record;
+        ConversionContext context;
+        FaceEntry entry;
+        entry.surface = SharedRef<ZrGeSurface>(shapes::hostSurface(*kernelSurface));
+        buildFaceLoops(collect(face), ShapeColour(), record, entry, context.edgeMap, context.vertexMap);
+
+        ASSERT_EQ(entry.loops.length(), 1);
+        int kept = 0, onBorder = 0;
+        for (const CoedgeEntry& coedge : entry.loops[0]) {
+            ASSERT_TRUE(coedge.parameterCurve);
+            ZrGeInterval range(1e-12);
+            coedge.parameterCurve->getInterval(range);
+            const double v = coedge.parameterCurve->evalPoint(0.5 * (range.lowerBound() + range.upperBound())).y;
+            kept += std::fabs(v - (v1 + shift)) < 1e-9 ? 1 : 0;
+            onBorder += std::fabs(v - v1) < 1e-6 ? 1 : 0;
+        }
+        EXPECT_EQ(kept, tolerance > 1e-3 ? 1 : 0);
+        EXPECT_EQ(onBorder, tolerance > 1e-3 ? 0 : 1);
     }
 }
 

@@ -7,11 +7,16 @@
 #include <BRepGProp.hxx>
 #include <BRepBuilderAPI_MakeFace.hxx>
 #include <GProp_GProps.hxx>
+#include <Geom_BSplineCurve.hxx>
 #include <Geom_ConicalSurface.hxx>
+#include <Geom_SurfaceOfRevolution.hxx>
 #include <Geom_ToroidalSurface.hxx>
 #include <TopExp_Explorer.hxx>
 #include <gp_Ax2.hxx>
 #include <gp_Ax3.hxx>
+#include <TColStd_Array1OfInteger.hxx>
+#include <TColStd_Array1OfReal.hxx>
+#include <TColgp_Array1OfPnt.hxx>
 
 #include <cmath>
 
@@ -120,7 +125,22 @@ std::vector<SolidCase> loneFaces()
 {
     const Handle(Geom_ConicalSurface) cone = new Geom_ConicalSurface(gp_Ax3(), 0.5, 5.0);
     const Handle(Geom_ToroidalSurface) apple = new Geom_ToroidalSurface(gp_Ax3(), 3.0, 5.0);
+    // A turned spline whose face runs across the profile, where the turn's
+    // parameter starts.
+    TColgp_Array1OfPnt poles(1, 4);
+    poles.SetValue(1, gp_Pnt(3, 0, 0));
+    poles.SetValue(2, gp_Pnt(6, 0, 2));
+    poles.SetValue(3, gp_Pnt(4, 0, 5));
+    poles.SetValue(4, gp_Pnt(7, 0, 8));
+    TColStd_Array1OfReal knots(1, 2);
+    knots.SetValue(1, 0.0);
+    knots.SetValue(2, 1.0);
+    TColStd_Array1OfInteger mults(1, 2);
+    mults.Init(4);
+    const Handle(Geom_SurfaceOfRevolution) turned =
+        new Geom_SurfaceOfRevolution(new Geom_BSplineCurve(poles, knots, mults, 3), gp::OZ());
     std::vector<SolidCase> faces = {
+        {"revolution across its profile", BRepBuilderAPI_MakeFace(turned, -1.0, 2.0, 0.0, 1.0, 1e-7).Face()},
         {"cone, near nappe", BRepBuilderAPI_MakeFace(cone, 0.0, 2.0, 0.0, 4.0, 1e-7).Face()},
         {"cone, far nappe", BRepBuilderAPI_MakeFace(cone, 0.0, 2.0, -20.0, -15.0, 1e-7).Face()},
         {"apple torus, outer part", BRepBuilderAPI_MakeFace(apple, 0.0, 1.0, -0.5, 0.5, 1e-7).Face()},

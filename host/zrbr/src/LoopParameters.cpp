@@ -25,14 +25,14 @@ void shiftAlong(KernelUse& use, int direction, double by)
 // True when the use runs at one value of the repeating parameter (along a
 // line across that direction, a seam or a meridian) and moves in the other.
 // A projected one strays from that value by a ten-thousandth of the period
-// at most, and in space by a ten-thousandth of its length: a curve that
+// at most, and in space by a thousandth of its length: a curve that
 // crosses a sliver of a face slantwise is no seam, however thin the sliver.
 bool runsAcross(const KernelUse& use, const Geom_Surface& surface, int direction, double period)
 {
     const gp_Pnt2d first = use.at(0.0);
     const double at = coordinate(first, direction);
     const double length = surface.Value(first.X(), first.Y()).Distance(surface.Value(use.at(1.0).X(), use.at(1.0).Y()));
-    const double reach = std::max(10.0 * Precision::Confusion(), 1e-4 * length);
+    const double reach = std::max(10.0 * Precision::Confusion(), 1e-3 * length);
     for (double f : {0.25, 0.5, 0.75, 1.0}) {
         const gp_Pnt2d uv = use.at(f);
         if (std::fabs(coordinate(uv, direction) - at) > 1e-4 * period)
@@ -85,8 +85,23 @@ bool anyAt(const std::vector<KernelUse*>& uses, double value, int direction, dou
     return false;
 }
 
+// Two uses across a repeating direction at the same place and along the
+// same stretch of the other: two edges that the file keeps for one seam.
+bool coincide(const KernelUse& a, const KernelUse& b, int direction, double period)
+{
+    if (!samePlace(coordinate(a.start(), direction), coordinate(b.start(), direction), period))
+        return false;
+    const auto stretch = [&](const KernelUse& use) {
+        const double from = coordinate(use.start(), 1 - direction), to = coordinate(use.end(), 1 - direction);
+        return std::make_pair(std::min(from, to), std::max(from, to));
+    };
+    const auto one = stretch(a), other = stretch(b);
+    return std::min(one.second, other.second) - std::max(one.first, other.first) > kParameterJump;
+}
+
 // Where the face starts in a repeating direction: at a seam when it has one
-// (an edge both of whose uses run across), otherwise after a gap its
+// (an edge both of whose uses run across, or two edges across at one
+// place), otherwise after a gap its
 // boundary leaves in the period: the widest of those not inside the face.
 // A gap that a use bounding the face from below starts, or one bounding it
 // from above ends, lies inside the face, whatever its width.
@@ -95,7 +110,7 @@ double faceStart(const std::vector<KernelLoop>& loops, const std::vector<KernelU
 {
     for (const KernelUse* low : below)
         for (const KernelUse* high : above)
-            if (low->edge == high->edge)
+            if (low->edge == high->edge || coincide(*low, *high, direction, period))
                 return coordinate(low->start(), direction);
     std::vector<double> at;
     for (const KernelLoop& loop : loops)

@@ -178,3 +178,26 @@ TEST(BrepBuilderParameters, AVertexGapOnACylinderIsNoPole)
     EXPECT_EQ(body->numEdges(), 4);
     EXPECT_NEAR(body->area(), kPi / 2, 1e-3);
 }
+
+TEST(BrepBuilderParameters, TwoEdgesKeptForOneSeamBoundAWholeTurn)
+{
+    // A band round a cylinder whose seam is two edges on one line, one up
+    // and one down, as some files keep it.
+    const ZrGeVector3d up(0, 0, 1), x(1, 0, 0);
+    OneFace face;
+    const int low = face.vertex(ZrGePoint3d(1, 0, 0)), high = face.vertex(ZrGePoint3d(1, 0, 1));
+    const int foot = face.edge(ZrGeCircArc3d(ZrGePoint3d(0, 0, 0), up, x, 1.0, 0.0, 2 * kPi), low, low);
+    const int head = face.edge(ZrGeCircArc3d(ZrGePoint3d(0, 0, 1), up, x, 1.0, 0.0, 2 * kPi), high, high);
+    const int seamUp = face.edge(ZrGeLineSeg3d(ZrGePoint3d(1, 0, 0), ZrGePoint3d(1, 0, 1)), low, high);
+    const int seamDown = face.edge(ZrGeLineSeg3d(ZrGePoint3d(1, 0, 1), ZrGePoint3d(1, 0, 0)), high, low);
+    face.use(foot, false);
+    face.use(seamUp, false);
+    face.use(head, true);
+    face.use(seamDown, false);
+    const ZrRxObjectPtr result =
+        face.build(ZrGeCylinder(1.0, ZrGePoint3d(), up, x, ZrGeInterval(1e-12), -kPi, kPi));
+    const ZrModelerGeometry* body = geometryOf(result);
+    ASSERT_NE(body, nullptr);
+    EXPECT_TRUE(body->isValid()) << body->validityReport();
+    EXPECT_NEAR(body->area(), 2 * kPi, 1e-6);
+}

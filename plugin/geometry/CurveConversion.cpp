@@ -4,7 +4,11 @@
 #include <Convert_HyperbolaToBSplineCurve.hxx>
 #include <Convert_ParabolaToBSplineCurve.hxx>
 #include <ElCLib.hxx>
+#include <GeomConvert.hxx>
+#include <GeomConvert_ApproxCurve.hxx>
 #include <Geom_BSplineCurve.hxx>
+#include <Geom_BezierCurve.hxx>
+#include <Geom_OffsetCurve.hxx>
 #include <Geom_Circle.hxx>
 #include <Geom_Ellipse.hxx>
 #include <Geom_Hyperbola.hxx>
@@ -254,6 +258,35 @@ std::unique_ptr<ZrGeCurve3d> conicSpline(const TopoDS_Edge& edge, const Geom_Con
     return convertedSpline(Convert_ParabolaToBSplineCurve(planar, first, last), toWorld);
 }
 
+// A Bezier curve is a spline of one span, with the same parameters.
+Handle(Geom_BSplineCurve) bezierSpline(const Handle(Geom_BezierCurve)& bezier)
+{
+    try {
+        return GeomConvert::CurveToBSplineCurve(bezier);
+    } catch (const Standard_Failure&) {
+        return nullptr;
+    }
+}
+
+// A spline that follows an offset curve over the edge, with the same
+// parameters, to a millionth of the part's size.
+Handle(Geom_BSplineCurve) offsetSpline(const Handle(Geom_OffsetCurve)& offset, const TopoDS_Edge& edge)
+{
+    try {
+        double first = 0.0, last = 0.0;
+        BRep_Tool::Range(edge, first, last);
+        if (!(last > first))
+            return nullptr;
+        const Handle(Geom_Curve) piece = new Geom_TrimmedCurve(offset, first, last);
+        const double size = piece->Value(first).Distance(piece->Value(0.5 * (first + last))) +
+                            piece->Value(0.5 * (first + last)).Distance(piece->Value(last));
+        GeomConvert_ApproxCurve approximation(piece, std::max(1e-7, 1e-6 * size), GeomAbs_C2, 100, 9);
+        return approximation.HasResult() ? approximation.Curve() : nullptr;
+    } catch (const Standard_Failure&) {
+        return nullptr;
+    }
+}
+
 } // namespace
 
 bool nearlyEqual(double a, double b, double tol)
@@ -284,6 +317,13 @@ std::unique_ptr<ZrGeCurve3d> convertEdgeCurve(const TopoDS_Edge& edge, Handle(Ge
         return ellipseArc(*ellipse, startPoint, endPoint, placement);
     if (curve->IsKind(STANDARD_TYPE(Geom_Hyperbola)) || curve->IsKind(STANDARD_TYPE(Geom_Parabola)))
         return conicSpline(edge, static_cast<const Geom_Conic&>(*curve), placement);
+    Handle(Geom_BSplineCurve) spline;
+    if (auto bezier = Handle(Geom_BezierCurve)::DownCast(curve))
+        spline = bezierSpline(bezier);
+    else if (auto offset = Handle(Geom_OffsetCurve)::DownCast(curve))
+        spline = offsetSpline(offset, edge);
+    if (!spline.IsNull())
+        return splineCurve(edge, spline, startPoint, endPoint, placement);
     return nullptr;
 }
 

@@ -4,6 +4,9 @@
 #include <BRep_Tool.hxx>
 #include <ElCLib.hxx>
 #include <GeomConvert.hxx>
+#include <GeomConvert_ApproxSurface.hxx>
+#include <Geom_BezierSurface.hxx>
+#include <Geom_OffsetSurface.hxx>
 #include <Geom_BSplineSurface.hxx>
 #include <Geom_ConicalSurface.hxx>
 #include <Geom_CylindricalSurface.hxx>
@@ -413,7 +416,47 @@ Handle(Geom_Surface) trimmedRevolution(const Handle(Geom_SurfaceOfRevolution)& r
     }
 }
 
+// A spline that follows the offset surface over the face, with the same
+// parameters, to a millionth of the face's size; none when the kernel
+// cannot approximate it.
+Handle(Geom_BSplineSurface) approximatedOffset(const Handle(Geom_OffsetSurface)& offset, const TopoDS_Face& face)
+{
+    try {
+        double u1 = 0.0, u2 = 0.0, v1 = 0.0, v2 = 0.0;
+        BRepTools::UVBounds(face, u1, u2, v1, v2);
+        const Handle(Geom_Surface) trimmed = new Geom_RectangularTrimmedSurface(offset, u1, u2, v1, v2);
+        const double size = offset->Value(u1, v1).Distance(offset->Value(u2, v2)) +
+                            offset->Value(u1, v2).Distance(offset->Value(u2, v1));
+        GeomConvert_ApproxSurface approximation(trimmed, std::max(1e-7, 1e-6 * size), GeomAbs_C2, GeomAbs_C2, 9, 9,
+                                                 200, 0);
+        if (!approximation.HasResult())
+            return nullptr;
+        return approximation.Surface();
+    } catch (const Standard_Failure&) {
+        return nullptr;
+    }
+}
+
 void convertOn(FaceJob& job, const Handle(Geom_Surface)& surface);
+
+// A face on an offset surface lies on the elementary surface the offset
+// makes where the kernel knows one, otherwise on an approximating spline.
+void convertOffset(FaceJob& job, const Handle(Geom_OffsetSurface)& offset)
+{
+    Handle(Geom_Surface) equivalent;
+    try {
+        equivalent = offset->Surface();
+    } catch (const Standard_Failure&) {
+        equivalent.Nullify();
+    }
+    if (!equivalent.IsNull()) {
+        convertOn(job, equivalent);
+        return;
+    }
+    const Handle(Geom_BSplineSurface) spline = approximatedOffset(offset, job.face);
+    if (!spline.IsNull())
+        runProcedure(job, [&](FaceJob& j) { return splineOfFace(j, spline); });
+}
 
 void convertExtrusion(FaceJob& job, const Handle(Geom_SurfaceOfLinearExtrusion)& extrusion)
 {
@@ -455,6 +498,17 @@ void convertOn(FaceJob& job, const Handle(Geom_Surface)& surface)
             runProcedure(job, [&](FaceJob& j) { return splineOfFace(j, converted); });
     } else if (auto extrusion = Handle(Geom_SurfaceOfLinearExtrusion)::DownCast(surface))
         convertExtrusion(job, extrusion);
+    else if (auto offset = Handle(Geom_OffsetSurface)::DownCast(surface))
+        convertOffset(job, offset);
+    else if (surface->IsKind(STANDARD_TYPE(Geom_BezierSurface))) {
+        // The spline form of a Bezier patch keeps its parameters.
+        const Handle(Geom_BSplineSurface) converted = toSpline(surface);
+        if (!converted.IsNull())
+            runProcedure(job, [&](FaceJob& j) {
+                j.keepsParameters = true;
+                return splineOfFace(j, converted);
+            });
+    }
 }
 
 } // namespace

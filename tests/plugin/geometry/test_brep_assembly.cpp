@@ -11,7 +11,8 @@
 #include <GC_MakeEllipse.hxx>
 #include <Geom_BezierCurve.hxx>
 #include <Geom_OffsetCurve.hxx>
-#include <Geom_OffsetSurface.hxx>
+#include <Geom_ConicalSurface.hxx>
+#include <gp_Ax3.hxx>
 #include <BRep_Tool.hxx>
 #include <TopoDS_Iterator.hxx>
 #include <TopoDS_Solid.hxx>
@@ -65,8 +66,8 @@ TopoDS_Shape openShell()
     return shell;
 }
 
-// A unit box whose first failing faces lie on offset surfaces, which have
-// no host form: those faces fail to convert.
+// A unit box whose first failing faces lie on a cone far away: those faces
+// fail to convert.
 TopoDS_Shape boxWithFailingFaces(int failing)
 {
     const TopoDS_Shape cube = box(1, 1, 1);
@@ -76,11 +77,13 @@ TopoDS_Shape boxWithFailingFaces(int failing)
     for (int i = 1; i <= 6; ++i) {
         TopoDS_Face face = faceOf(cube, i);
         if (i <= failing) {
-            TopoDS_Face offset = TopoDS::Face(face.EmptyCopied());
-            builder.UpdateFace(offset, new Geom_OffsetSurface(BRep_Tool::Surface(face), 0.0), TopLoc_Location(), 1e-7);
+            // The same boundary on a cone it does not lie on: no nappe fits.
+            TopoDS_Face elsewhere = TopoDS::Face(face.EmptyCopied());
+            builder.UpdateFace(elsewhere, new Geom_ConicalSurface(gp_Ax3(gp_Pnt(50, 50, 50), gp::DZ()), 0.3, 2.0),
+                               TopLoc_Location(), 1e-7);
             for (TopoDS_Iterator wires(face); wires.More(); wires.Next())
-                builder.Add(offset, wires.Value());
-            face = offset;
+                builder.Add(elsewhere, wires.Value());
+            face = elsewhere;
         }
         builder.Add(shell, face);
     }
@@ -220,8 +223,8 @@ TEST(ConvertFreeEdges, EachCurveKindItsEntity)
         {"line", fixtures::lineEdge({0, 0, 0}, {3, 0, 0}), "Line", nullptr},
         {"spline", edge(shapes::openSpline()), "Spline",
          [](ZrDbEntity* e) { EXPECT_EQ(ZrDbSpline::cast(e)->degree(), 3); }},
-        {"Bezier", edge(bezier), "", nullptr},
-        {"offset", edge(new Geom_OffsetCurve(shapes::openSpline(), 1.0, gp::DZ())), "", nullptr},
+        {"Bezier", edge(bezier), "Spline", nullptr},
+        {"offset", edge(new Geom_OffsetCurve(shapes::openSpline(), 1.0, gp::DZ())), "Spline", nullptr},
     };
     for (const Case& c : cases) {
         const Converted converted = support::convert(c.shape, fixtures::translation(0, 0, 0));

@@ -266,7 +266,7 @@ TEST(ConvertEdgeCurve, HyperbolaAndParabolaInTheirFrame)
     expectConicThroughItsVertices(new Geom_Parabola(frame, 2.0), -3.0, 2.0);
 }
 
-TEST(ConvertEdgeCurve, LinesEmptyCurvesAndUnsupportedKinds)
+TEST(ConvertEdgeCurve, LinesEmptyCurvesAndCurvesWithoutAHostForm)
 {
     const ZrGePoint3d a(1, 2, 3), b(4, 6, 3);
     const TopoDS_Edge edge = edgeOn(new Geom_Line(gp_Pnt(1, 2, 3), gp_Dir(0.6, 0.8, 0)), 0, 5);
@@ -279,17 +279,29 @@ TEST(ConvertEdgeCurve, LinesEmptyCurvesAndUnsupportedKinds)
         EXPECT_TRUE(static_cast<const ZrGeLineSeg3d*>(line)->endPoint().isEqualTo(b, fineTol));
     }
 
+    // Bezier and offset curves have no host form of their own: they become
+    // splines that follow them, with the edge's ends.
     TColgp_Array1OfPnt poles(1, 3);
     poles.SetValue(1, gp_Pnt(0, 0, 0));
     poles.SetValue(2, gp_Pnt(1, 1, 0));
     poles.SetValue(3, gp_Pnt(2, 0, 0));
-    const Handle(Geom_Curve) unsupported[] = {
+    const Handle(Geom_Curve) followed[] = {
         new Geom_BezierCurve(poles),
         new Geom_OffsetCurve(circle(1.0), 0.5, gp_Dir(0, 0, 1)),
         new Geom_TrimmedCurve(new Geom_OffsetCurve(circle(1.0), 0.5, gp_Dir(0, 0, 1)), 0, 1),
     };
-    for (const auto& curve : unsupported)
-        EXPECT_FALSE(convertEdgeCurve(edge, curve, a, b, gp_Trsf())) << curve->DynamicType()->Name();
+    for (const auto& curve : followed) {
+        SCOPED_TRACE(curve->DynamicType()->Name());
+        const auto spline = shapes::convertEdge(edgeOn(curve, 0.2, 0.9));
+        ASSERT_TRUE(spline);
+        EXPECT_EQ(spline->type(), ZrGe::kNurbCurve3d);
+        ZrGePoint3d start, end;
+        ASSERT_TRUE(spline->hasStartPoint(start) && spline->hasEndPoint(end));
+        EXPECT_TRUE(start.isEqualTo(hostPoint(curve->Value(0.2)), fineTol));
+        EXPECT_TRUE(end.isEqualTo(hostPoint(curve->Value(0.9)), fineTol));
+        for (double t : {0.3, 0.55, 0.8})
+            EXPECT_TRUE(spline->isOn(hostPoint(curve->Value(t)), ZrGeTol(1e-6, 1e-6))) << t;
+    }
 
     // A trimmed circle (as readers give seam edges) is its circle.
     const Handle(Geom_Curve) trimmed = new Geom_TrimmedCurve(circle(1.0), 0, kPi);

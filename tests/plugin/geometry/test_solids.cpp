@@ -8,6 +8,9 @@
 #include <BRepBuilderAPI_MakeFace.hxx>
 #include <GProp_GProps.hxx>
 #include <Geom_BSplineCurve.hxx>
+#include <Geom_BezierSurface.hxx>
+#include <Geom_CylindricalSurface.hxx>
+#include <Geom_OffsetSurface.hxx>
 #include <Geom_ConicalSurface.hxx>
 #include <Geom_SurfaceOfRevolution.hxx>
 #include <Geom_ToroidalSurface.hxx>
@@ -17,6 +20,7 @@
 #include <TColStd_Array1OfInteger.hxx>
 #include <TColStd_Array1OfReal.hxx>
 #include <TColgp_Array1OfPnt.hxx>
+#include <TColgp_Array2OfPnt.hxx>
 
 #include <cmath>
 
@@ -139,8 +143,21 @@ std::vector<SolidCase> loneFaces()
     mults.Init(4);
     const Handle(Geom_SurfaceOfRevolution) turned =
         new Geom_SurfaceOfRevolution(new Geom_BSplineCurve(poles, knots, mults, 3), gp::OZ());
+    // Offsets: of the turned spline (no elementary form) and of a cylinder
+    // (a cylinder again); and a Bezier patch.
+    const Handle(Geom_OffsetSurface) offsetTurn = new Geom_OffsetSurface(turned, 0.75);
+    const Handle(Geom_OffsetSurface) offsetCylinder =
+        new Geom_OffsetSurface(new Geom_CylindricalSurface(gp_Ax3(), 4.0), -1.5);
+    TColgp_Array2OfPnt patchPoles(1, 3, 1, 3);
+    for (int i = 1; i <= 3; ++i)
+        for (int j = 1; j <= 3; ++j)
+            patchPoles.SetValue(i, j, gp_Pnt(5.0 * i, 4.0 * j, (i * j) % 2 ? 2.0 : -1.0));
+    const Handle(Geom_BezierSurface) bezier = new Geom_BezierSurface(patchPoles);
     std::vector<SolidCase> faces = {
         {"revolution across its profile", BRepBuilderAPI_MakeFace(turned, -1.0, 2.0, 0.0, 1.0, 1e-7).Face()},
+        {"offset revolution", BRepBuilderAPI_MakeFace(offsetTurn, 0.5, 3.0, 0.0, 1.0, 1e-7).Face()},
+        {"offset cylinder", BRepBuilderAPI_MakeFace(offsetCylinder, 0.5, 2.5, -1.0, 3.0, 1e-7).Face()},
+        {"Bezier patch", BRepBuilderAPI_MakeFace(bezier, 1e-7).Face()},
         {"cone, near nappe", BRepBuilderAPI_MakeFace(cone, 0.0, 2.0, 0.0, 4.0, 1e-7).Face()},
         {"cone, far nappe", BRepBuilderAPI_MakeFace(cone, 0.0, 2.0, -20.0, -15.0, 1e-7).Face()},
         {"apple torus, outer part", BRepBuilderAPI_MakeFace(apple, 0.0, 1.0, -0.5, 0.5, 1e-7).Face()},

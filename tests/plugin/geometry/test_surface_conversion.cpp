@@ -182,14 +182,36 @@ TEST(ConvertFace, AppleTorusPartsAndParameterCurvesOnlyOnNurbs)
     EXPECT_TRUE(anyParameterCurve(*nurbs->entry()));
 }
 
-TEST(ConvertFace, SurfacesWithoutHostFormAreLeftOut)
+TEST(ConvertFace, SurfacesWithoutHostFormBecomeSplines)
 {
+    // A Bezier patch keeps its parameters as a spline; an offset plane is a
+    // plane; an offset of a surface with no elementary offset is a spline
+    // that follows it.
     TColgp_Array2OfPnt poles(1, 3, 1, 3);
     for (int i = 1; i <= 3; ++i)
         for (int j = 1; j <= 3; ++j)
             poles.SetValue(i, j, gp_Pnt(i, j, (i * j) % 2));
     const Handle(Geom_BezierSurface) bezier = new Geom_BezierSurface(poles);
-    const Handle(Geom_OffsetSurface) offset = new Geom_OffsetSurface(new Geom_Plane(gp_Ax3()), 2.0);
-    EXPECT_EQ(convert(BRepBuilderAPI_MakeFace(bezier, 1e-7).Face())->entry(), nullptr);
-    EXPECT_EQ(convert(BRepBuilderAPI_MakeFace(offset, 0, 1, 0, 1, 1e-7).Face())->entry(), nullptr);
+    const Handle(Geom_OffsetSurface) offsetPlane = new Geom_OffsetSurface(new Geom_Plane(gp_Ax3()), 2.0);
+    const Handle(Geom_OffsetSurface) offsetPatch = new Geom_OffsetSurface(bezier, 0.25);
+    const struct {
+        const char* what;
+        TopoDS_Face face;
+        ZrGe::EntityId kind;
+        Handle(Geom_Surface) kernel;
+    } cases[] = {
+        {"Bezier", BRepBuilderAPI_MakeFace(bezier, 1e-7).Face(), ZrGe::kNurbSurface, Handle(Geom_Surface)(bezier)},
+        {"offset plane", BRepBuilderAPI_MakeFace(offsetPlane, 0, 1, 0, 1, 1e-7).Face(), ZrGe::kPlane, Handle(Geom_Surface)(offsetPlane)},
+        {"offset patch", BRepBuilderAPI_MakeFace(offsetPatch, 0, 1, 0, 1, 1e-7).Face(), ZrGe::kNurbSurface,
+         Handle(Geom_Surface)(offsetPatch)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto converted = convert(c.face);
+        const FaceEntry* entry = converted->entry();
+        ASSERT_NE(entry, nullptr);
+        EXPECT_EQ(entry->surface->type(), c.kind);
+        for (const auto& uv : {std::make_pair(0.1, 0.2), std::make_pair(0.5, 0.5), std::make_pair(0.9, 0.7)})
+            EXPECT_TRUE(entry->surface->isOn(shapes::hostPoint(c.kernel->Value(uv.first, uv.second)), ZrGeTol(1e-5, 1e-5)));
+    }
 }

@@ -1,7 +1,10 @@
 #include "geometry/EdgeLoops.h"
 
 #include <BRep_Tool.hxx>
+#include <Geom2dAPI_Interpolate.hxx>
 #include <Geom2d_BSplineCurve.hxx>
+#include <TColStd_HArray1OfReal.hxx>
+#include <TColgp_HArray1OfPnt2d.hxx>
 #include <Geom2d_Line.hxx>
 #include <Geom2d_TrimmedCurve.hxx>
 #include <Precision.hxx>
@@ -403,7 +406,7 @@ std::unique_ptr<ZrGeCurve2d> carriedParameterCurve(const WireEdge& use, const Zr
     }
     auto carried = std::make_unique<ZrGeNurbCurve2d>(spline->Degree(), knots, points, weights, false);
     ZrGeTol tol = fitTolerance(*use.curve);
-    if (use.kernelTolerance > tol.equalPoint()) {
+    if (!use.kernelCurveFitted && use.kernelTolerance > tol.equalPoint()) {
         tol.setEqualPoint(use.kernelTolerance);
         tol.setEqualVector(use.kernelTolerance);
     }
@@ -524,6 +527,48 @@ bool chainWire(CollectedWire& wire)
     return true;
 }
 
+namespace {
+
+// The kernel parameter curve over [first, last] through a pointwise map: a
+// spline through mapped points at the curve's own parameters, more of them
+// the more the curve has poles; null where the map finds no point.
+Handle(Geom2d_BSplineCurve) mappedPointwise(const Geom2d_Curve& curve, double first, double last,
+                                            const ParameterMap& map)
+{
+    int poles = 2;
+    if (const auto* spline = dynamic_cast<const Geom2d_BSplineCurve*>(&curve))
+        poles = spline->NbPoles();
+    const int samples = std::min(200, std::max(24, 4 * poles));
+    const Handle(TColgp_HArray1OfPnt2d) points = new TColgp_HArray1OfPnt2d(1, samples + 1);
+    const Handle(TColStd_HArray1OfReal) parameters = new TColStd_HArray1OfReal(1, samples + 1);
+    for (int i = 0; i <= samples; ++i) {
+        const double t = first + (last - first) * i / samples;
+        const gp_Pnt2d uv = curve.Value(t);
+        double u = 0.0, v = 0.0;
+        if (!map.pointwise(uv.X(), uv.Y(), u, v))
+            return nullptr;
+        points->SetValue(i + 1, gp_Pnt2d(u, v));
+        parameters->SetValue(i + 1, t);
+    }
+    Geom2dAPI_Interpolate interpolation(points, parameters, false, Precision::PConfusion());
+    interpolation.Perform();
+    return interpolation.IsDone() ? interpolation.Curve() : nullptr;
+}
+
+Handle(Geom2d_BSplineCurve) mappedAffinely(const Handle(Geom2d_Curve)& curve, double first, double last,
+                                           const ParameterMap& map)
+{
+    Handle(Geom2d_BSplineCurve) spline = splineOver(curve, first, last);
+    if (!spline.IsNull())
+        for (int i = 1; i <= spline->NbPoles(); ++i) {
+            const gp_Pnt2d pole = spline->Pole(i);
+            spline->SetPole(i, gp_Pnt2d(map.scaleU * pole.X() + map.offsetU, map.scaleV * pole.Y() + map.offsetV));
+        }
+    return spline;
+}
+
+} // namespace
+
 void mapKernelParameterCurves(std::vector<CollectedWire>& wires, const ParameterMap* map)
 {
     for (CollectedWire& wire : wires)
@@ -532,18 +577,17 @@ void mapKernelParameterCurves(std::vector<CollectedWire>& wires, const Parameter
                 continue;
             Handle(Geom2d_BSplineCurve) spline;
             try {
-                if (map)
-                    spline = splineOver(use.kernelParameterCurve, use.kernelRange.first, use.kernelRange.second);
+                if (map && map->pointwise)
+                    spline = mappedPointwise(*use.kernelParameterCurve, use.kernelRange.first,
+                                             use.kernelRange.second, *map);
+                else if (map)
+                    spline = mappedAffinely(use.kernelParameterCurve, use.kernelRange.first, use.kernelRange.second,
+                                            *map);
             } catch (const Standard_Failure&) {
                 spline.Nullify();
             }
-            if (!spline.IsNull())
-                for (int i = 1; i <= spline->NbPoles(); ++i) {
-                    const gp_Pnt2d pole = spline->Pole(i);
-                    spline->SetPole(i, gp_Pnt2d(map->scaleU * pole.X() + map->offsetU,
-                                                map->scaleV * pole.Y() + map->offsetV));
-                }
             use.kernelParameterCurve = spline;
+            use.kernelCurveFitted = map && map->pointwise;
         }
 }
 

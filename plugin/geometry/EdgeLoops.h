@@ -9,6 +9,7 @@
 #include <zrbase/ZrGeCurve3d.h>
 #include <zrbase/ZrGeSurface.h>
 
+#include <functional>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -36,6 +37,9 @@ struct WireEdge {
     std::pair<double, double> kernelRange{0.0, 0.0};
     // How far the file lets the edge stray from its faces, in world units.
     double kernelTolerance = 0.0;
+    // The kernel parameter curve was carried through a pointwise map: it
+    // is a fit of the file's own, which the file's tolerance does not cover.
+    bool kernelCurveFitted = false;
 };
 
 using CollectedWire = std::vector<WireEdge>;
@@ -55,15 +59,21 @@ bool chainWire(CollectedWire& wire);
 EdgeKey edgeKeyOf(const WireEdge& edge);
 
 // How a host surface's parameters follow the kernel surface's it was made
-// from: (u, v) -> (scaleU * u + offsetU, scaleV * v + offsetV).
+// from: (u, v) -> (scaleU * u + offsetU, scaleV * v + offsetV), or, where
+// the conversion changed their spacing, each host parameter a function of
+// one kernel parameter, given point by point.
 struct ParameterMap {
     double scaleU = 1.0, offsetU = 0.0;
     double scaleV = 1.0, offsetV = 0.0;
+    // Set when the map is not affine: the host parameters of kernel ones,
+    // false where it finds none.
+    std::function<bool(double u, double v, double& hostU, double& hostV)> pointwise;
 };
 
 // Carries the kernel parameter curves of the wires' edges into the host
-// surface's parameters; without a map they are dropped, and the loops get
-// projected ones.
+// surface's parameters: exactly through an affine map, through a pointwise
+// one as a spline through mapped points. Without a map, and where the
+// pointwise map fails, they are dropped and the loops get projected ones.
 void mapKernelParameterCurves(std::vector<CollectedWire>& wires, const ParameterMap* map);
 
 // Adds the loops of the collected wires to face, and their edges and

@@ -16,6 +16,7 @@
 #include <Geom_SurfaceOfLinearExtrusion.hxx>
 #include <Geom_SurfaceOfRevolution.hxx>
 #include <Geom_ToroidalSurface.hxx>
+#include <Geom_TrimmedCurve.hxx>
 #include <Precision.hxx>
 #include <Standard_Failure.hxx>
 
@@ -32,6 +33,7 @@
 #include <memory>
 
 #include "geometry/EdgeLoops.h"
+#include "geometry/SeparableMap.h"
 
 namespace {
 
@@ -52,6 +54,9 @@ struct FaceJob {
     std::vector<CollectedWire> wires;
     // The host surface is the face's own spline: it has its parameters.
     bool keepsParameters = false;
+    // The kernel spline the host surface was made from, when a conversion
+    // made it and left it as it was.
+    Handle(Geom_BSplineSurface) converted;
 };
 
 // A surface's position moved into the world.
@@ -96,7 +101,8 @@ bool parameterMapOf(const FaceJob& job, const ZrGeSurface& host, ParameterMap& m
     }
     if (!(u2 > u1) || !(v2 > v1))
         return false;
-    const Handle(Geom_Surface) kernel = BRep_Tool::Surface(job.face);
+    TopLoc_Location location; // faceTrsf holds it
+    const Handle(Geom_Surface) kernel = BRep_Tool::Surface(job.face, location);
     const auto world = [&](double u, double v) { return worldPoint(kernel->Value(u, v), job.faceTrsf); };
     const ZrGePoint2d a = host.paramOf(world(u1, v1)), b = host.paramOf(world(u2, v1)),
                       c = host.paramOf(world(u1, v2));
@@ -123,7 +129,8 @@ void carryParameterCurves(FaceJob& job, const ZrGeSurface& host)
     if (job.keepsParameters || !host.isKindOf(ZrGe::kNurbSurface))
         return;
     ParameterMap map;
-    const bool mapped = parameterMapOf(job, host, map);
+    const bool mapped = parameterMapOf(job, host, map) ||
+                        (!job.converted.IsNull() && separableMapOf(job.face, job.converted, map));
     mapKernelParameterCurves(job.wires, mapped ? &map : nullptr);
 }
 
@@ -348,6 +355,8 @@ std::unique_ptr<ZrGeSurface> splineOfFace(FaceJob& job, const Handle(Geom_BSplin
     std::unique_ptr<ZrGeSurface> surface = nurbsOf(spline, job.faceTrsf, job.face);
     if (surface && job.faceTrsf.IsNegative())
         job.entry.direction ^= 1;
+    if (surface && !job.keepsParameters && !spline->IsUPeriodic() && !spline->IsVPeriodic())
+        job.converted = spline;
     return surface;
 }
 
@@ -394,12 +403,11 @@ Handle(Geom_Surface) trimmedExtrusion(const Handle(Geom_SurfaceOfLinearExtrusion
 
 // The revolution cut to the face's turn, at most a whole one: a spline of
 // the revolution starts at the profile and would cut a face that runs
-// across it in two. Along the
-// profile it keeps the curve's own range, or the face's where that runs for
-// ever.
-Handle(Geom_Surface) trimmedRevolution(const Handle(Geom_SurfaceOfRevolution)& revolution, const TopoDS_Face& face)
+// across it in two. Along the profile it keeps the curve's own range, or
+// the face's where that runs for ever or on past the curve's trim.
+Handle(Geom_Surface) trimmedRevolution(Handle(Geom_SurfaceOfRevolution) revolution, const TopoDS_Face& face)
 {
-    const Handle(Geom_Curve) profile = revolution->BasisCurve();
+    Handle(Geom_Curve) profile = revolution->BasisCurve();
     try {
         double u1 = 0.0, u2 = 0.0, v1 = profile->FirstParameter(), v2 = profile->LastParameter();
         double faceV1 = 0.0, faceV2 = 0.0;
@@ -408,6 +416,18 @@ Handle(Geom_Surface) trimmedRevolution(const Handle(Geom_SurfaceOfRevolution)& r
             const double margin = 1e-3 * std::max(1.0, faceV2 - faceV1);
             v1 = faceV1 - margin;
             v2 = faceV2 + margin;
+        } else if (faceV1 < v1 - Precision::PConfusion() || faceV2 > v2 + Precision::PConfusion()) {
+            // The face runs on past the profile's trim, along the curve the
+            // profile is cut from: the turn follows it there.
+            Handle(Geom_Curve) whole = profile;
+            while (auto trimmed = Handle(Geom_TrimmedCurve)::DownCast(whole))
+                whole = trimmed->BasisCurve();
+            const double low = std::min(v1, faceV1), high = std::max(v2, faceV2);
+            if (whole->IsPeriodic() || (whole->FirstParameter() <= low && whole->LastParameter() >= high)) {
+                revolution = new Geom_SurfaceOfRevolution(new Geom_TrimmedCurve(whole, low, high), revolution->Axis());
+                v1 = low;
+                v2 = high;
+            }
         }
         u2 = std::min(u2, u1 + 2.0 * kPi);
         return new Geom_RectangularTrimmedSurface(revolution, u1, u2, v1, v2, true, true);
@@ -526,7 +546,7 @@ void convertFace(ConversionContext& context, const TopoDS_Face& face, const Hand
     }
     FaceEntry entry;
     entry.direction = face.Orientation() == TopAbs_REVERSED ? 1 : 0;
-    FaceJob job{context, face, faceTrsf, shapeTrsf, faceColour, record, entry, {}};
+    FaceJob job{context, face, faceTrsf, shapeTrsf, faceColour, record, entry, {}, false, nullptr};
     convertOn(job, surface);
     if (!entry.surface)
         return;

@@ -7,7 +7,14 @@
 #include <BRepGProp.hxx>
 #include <BRepBuilderAPI_MakeFace.hxx>
 #include <GProp_GProps.hxx>
+#include <BRep_Builder.hxx>
+#include <BRep_Tool.hxx>
+#include <TopoDS.hxx>
+#include <TopoDS_Iterator.hxx>
+#include <Geom2d_Curve.hxx>
 #include <Geom_BSplineCurve.hxx>
+#include <Geom_Circle.hxx>
+#include <Geom_TrimmedCurve.hxx>
 #include <Geom_BezierSurface.hxx>
 #include <Geom_CylindricalSurface.hxx>
 #include <Geom_OffsetSurface.hxx>
@@ -123,6 +130,31 @@ TEST(Solids, MirroredAndScaledSolidsStayTrue)
 
 namespace {
 
+// A face of a turned arc that runs on past the arc's trim towards the axis,
+// as files have them: its edges and parameter curves made on the turn of
+// the longer arc, its surface the turn of the trimmed one.
+TopoDS_Face turnPastItsTrim()
+{
+    const Handle(Geom_Circle) circle = new Geom_Circle(gp_Ax2(gp_Pnt(0, 0, 0), gp::DY()), 5.0);
+    const Handle(Geom_Surface) longer =
+        new Geom_SurfaceOfRevolution(new Geom_TrimmedCurve(circle, 0.05, 1.5), gp::OZ());
+    const Handle(Geom_Surface) trimmed =
+        new Geom_SurfaceOfRevolution(new Geom_TrimmedCurve(circle, 0.1, 1.5), gp::OZ());
+    const TopoDS_Face made = BRepBuilderAPI_MakeFace(longer, 0.3, 2.8, 0.05, 1.5, 1e-7).Face();
+    BRep_Builder builder;
+    TopoDS_Face face;
+    builder.MakeFace(face, trimmed, 1e-7);
+    for (TopExp_Explorer edges(made, TopAbs_EDGE); edges.More(); edges.Next()) {
+        double first = 0.0, last = 0.0;
+        const TopoDS_Edge& edge = TopoDS::Edge(edges.Current());
+        const Handle(Geom2d_Curve) onLonger = BRep_Tool::CurveOnSurface(edge, made, first, last);
+        builder.UpdateEdge(edge, onLonger, trimmed, TopLoc_Location(), 1e-7);
+    }
+    for (TopoDS_Iterator wires(made); wires.More(); wires.Next())
+        builder.Add(face, wires.Value());
+    return face;
+}
+
 // Faces on every part of every surface kind, alone: each becomes a surface
 // whose area is the face's, facing the way the face does.
 std::vector<SolidCase> loneFaces()
@@ -154,6 +186,7 @@ std::vector<SolidCase> loneFaces()
             patchPoles.SetValue(i, j, gp_Pnt(5.0 * i, 4.0 * j, (i * j) % 2 ? 2.0 : -1.0));
     const Handle(Geom_BezierSurface) bezier = new Geom_BezierSurface(patchPoles);
     std::vector<SolidCase> faces = {
+        {"turn past its profile's trim", turnPastItsTrim()},
         {"revolution across its profile", BRepBuilderAPI_MakeFace(turned, -1.0, 2.0, 0.0, 1.0, 1e-7).Face()},
         {"offset revolution", BRepBuilderAPI_MakeFace(offsetTurn, 0.5, 3.0, 0.0, 1.0, 1e-7).Face()},
         {"offset cylinder", BRepBuilderAPI_MakeFace(offsetCylinder, 0.5, 2.5, -1.0, 3.0, 1e-7).Face()},

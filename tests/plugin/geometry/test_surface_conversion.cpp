@@ -7,7 +7,14 @@
 #include <BRepPrimAPI_MakeBox.hxx>
 #include <BRepPrimAPI_MakePrism.hxx>
 #include <BRep_Tool.hxx>
+#include <BRepTools.hxx>
+#include <GeomConvert.hxx>
+#include <Geom_BSplineSurface.hxx>
 #include <Geom_BezierSurface.hxx>
+#include <Geom_Circle.hxx>
+#include <Geom_SurfaceOfLinearExtrusion.hxx>
+#include <Geom_SurfaceOfRevolution.hxx>
+#include <Geom_TrimmedCurve.hxx>
 #include <Geom_ConicalSurface.hxx>
 #include <Geom_OffsetSurface.hxx>
 #include <Geom_Plane.hxx>
@@ -28,6 +35,7 @@
 #include "Fixtures.h"
 #include "GeometryTestSupport.h"
 #include "KernelShapes.h"
+#include "geometry/SeparableMap.h"
 #include "geometry/SurfaceConversion.h"
 
 namespace {
@@ -213,5 +221,51 @@ TEST(ConvertFace, SurfacesWithoutHostFormBecomeSplines)
         EXPECT_EQ(entry->surface->type(), c.kind);
         for (const auto& uv : {std::make_pair(0.1, 0.2), std::make_pair(0.5, 0.5), std::make_pair(0.9, 0.7)})
             EXPECT_TRUE(entry->surface->isOn(shapes::hostPoint(c.kernel->Value(uv.first, uv.second)), ZrGeTol(1e-5, 1e-5)));
+    }
+}
+
+TEST(SeparableMap, FollowsTurnsAndExtrusionsPointByPoint)
+{
+    // Splines of a turned arc and of an extruded circle have their own
+    // parameters; the map takes every point of the face onto the spline,
+    // the two ends of a whole turn to the two ends of the spline.
+    const Handle(Geom_Curve) arc = new Geom_TrimmedCurve(new Geom_Circle(gp_Ax2(gp_Pnt(6, 0, 0), gp::DY()), 2.0), 0.5, 2.5);
+    const Handle(Geom_Surface) turn = new Geom_SurfaceOfRevolution(arc, gp::OZ());
+    const Handle(Geom_Surface) extrusion =
+        new Geom_SurfaceOfLinearExtrusion(new Geom_Circle(gp_Ax2(gp_Pnt(0, 0, 0), gp::DZ()), 3.0), gp::DZ());
+    const struct {
+        const char* what;
+        TopoDS_Face face;
+        Handle(Geom_Surface) trimmed;
+        bool wholeTurn;
+    } cases[] = {
+        {"whole turn", BRepBuilderAPI_MakeFace(turn, 0.0, 2 * kPi, 0.5, 2.5, 1e-7).Face(),
+         new Geom_RectangularTrimmedSurface(turn, 0.0, 2 * kPi, 0.5, 2.5), true},
+        {"half of an extruded circle", BRepBuilderAPI_MakeFace(extrusion, kPi, 2 * kPi, 1.0, 3.0, 1e-7).Face(),
+         new Geom_RectangularTrimmedSurface(extrusion, 0.0, 2 * kPi, -10.0, 10.0), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Handle(Geom_BSplineSurface) spline = GeomConvert::SurfaceToBSplineSurface(c.trimmed);
+        ParameterMap map;
+        ASSERT_TRUE(separableMapOf(c.face, spline, map));
+        ASSERT_TRUE(map.pointwise);
+        double u1 = 0.0, u2 = 0.0, v1 = 0.0, v2 = 0.0;
+        BRepTools::UVBounds(c.face, u1, u2, v1, v2);
+        const Handle(Geom_Surface) kernel = BRep_Tool::Surface(c.face);
+        for (int i = 0; i <= 8; ++i)
+            for (int j = 0; j <= 8; ++j) {
+                const double u = u1 + (u2 - u1) * i / 8, v = v1 + (v2 - v1) * j / 8;
+                double x = 0.0, y = 0.0;
+                ASSERT_TRUE(map.pointwise(u, v, x, y)) << u << ' ' << v;
+                EXPECT_LT(spline->Value(x, y).Distance(kernel->Value(u, v)), 1e-7) << u << ' ' << v;
+            }
+        if (c.wholeTurn) {
+            double start = 0.0, end = 0.0, y = 0.0;
+            ASSERT_TRUE(map.pointwise(u1, v1, start, y) && map.pointwise(u2, v1, end, y));
+            double x1 = 0.0, x2 = 0.0, y1 = 0.0, y2 = 0.0;
+            spline->Bounds(x1, x2, y1, y2);
+            EXPECT_NEAR(std::fabs(end - start), x2 - x1, 1e-9);
+        }
     }
 }

@@ -1,5 +1,6 @@
 #include "zrgs/ZrGsPicture.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include <Aspect_DisplayConnection.hxx>
@@ -14,6 +15,7 @@
 #include <Graphic3d_Structure.hxx>
 #include <Image_AlienPixMap.hxx>
 #include <OpenGl_GraphicDriver.hxx>
+#include <Precision.hxx>
 #include <Standard_ErrorHandler.hxx>
 #include <Standard_Failure.hxx>
 #include <V3d_AmbientLight.hxx>
@@ -107,6 +109,46 @@ void addLines(const Handle(Graphic3d_Structure)& structure, const ZrGsScene& sce
     }
 }
 
+// Every point the picture draws, in turn.
+template <typename Visit>
+void forEachPoint(const ZrGsScene& scene, Visit visit)
+{
+    for (const auto& faces : scene.faces)
+        for (const ZrGePoint3d& p : faces.second.points)
+            visit(p);
+    for (const auto& edge : scene.edges) {
+        visit(edge.first);
+        visit(edge.second);
+    }
+    for (const ZrGsPolyline& curve : scene.curves)
+        for (const ZrGePoint3d& p : curve.points)
+            visit(p);
+    for (const auto& point : scene.points)
+        visit(point.second);
+}
+
+// Centres and fills the picture with what it draws as seen in the view,
+// not with the box around it in space, whose corners stick out past the
+// model in an isometric view and push it off the centre.
+void fitToSilhouette(V3d_View& view, const ZrGsScene& scene, double margin)
+{
+    double low[2] = {Precision::Infinite(), Precision::Infinite()};
+    double high[2] = {-Precision::Infinite(), -Precision::Infinite()};
+    forEachPoint(scene, [&](const ZrGePoint3d& p) {
+        double at[2] = {0.0, 0.0};
+        view.Project(p.x, p.y, p.z, at[0], at[1]);
+        for (int i = 0; i < 2; ++i) {
+            low[i] = std::min(low[i], at[i]);
+            high[i] = std::max(high[i], at[i]);
+        }
+    });
+    const double size = std::max(high[0] - low[0], high[1] - low[1]);
+    if (!(size > 0.0))
+        return; // a single point: the box fit stands
+    const double reach = margin * size;
+    view.FitAll(low[0] - reach, low[1] - reach, high[0] + reach, high[1] + reach);
+}
+
 // Light from above, in front and a little to the right, so that the three
 // sides of a box seen in the isometric view come out in three shades.
 void light(const Handle(V3d_Viewer)& viewer)
@@ -141,6 +183,7 @@ Nimb::ErrorStatus render(const ZrGsScene& scene, const std::string& path, const 
     addLines(structure, scene);
     structure->Display();
     view->FitAll(0.06, false);
+    fitToSilhouette(*view, scene, 0.06);
     view->ZFitAll();
 
     Image_AlienPixMap image;

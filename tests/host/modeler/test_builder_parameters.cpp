@@ -46,6 +46,26 @@ const ZrModelerGeometry* geometryOf(const ZrRxObjectPtr& result)
     return result ? ZrModelerGeometry::cast(result->queryX(ZrModelerGeometry::desc())) : nullptr;
 }
 
+// The face built is valid, with the area expected, and as many edges when
+// asked.
+void expectValidFace(const ZrRxObjectPtr& result, double area, double tolerance, int edges = -1)
+{
+    const ZrModelerGeometry* body = geometryOf(result);
+    ASSERT_NE(body, nullptr);
+    EXPECT_TRUE(body->isValid()) << body->validityReport();
+    EXPECT_NEAR(std::fabs(body->area()), area, tolerance);
+    if (edges >= 0) {
+        EXPECT_EQ(body->numEdges(), edges);
+    }
+}
+
+// A cylinder about the z axis, its angles from the x axis.
+ZrGeCylinder uprightCylinder(double radius = 1.0)
+{
+    return ZrGeCylinder(radius, ZrGePoint3d(), ZrGeVector3d(0, 0, 1), ZrGeVector3d(1, 0, 0), ZrGeInterval(1e-12), -kPi,
+                        kPi);
+}
+
 // The unit sphere's point at a longitude and latitude.
 ZrGePoint3d onSphere(double longitude, double latitude)
 {
@@ -81,11 +101,7 @@ TEST(BrepBuilderParameters, AFaceWiderThanTheGapItLeavesStaysWhole)
     face.use(southEast, false);
     face.use(step, true);
     face.use(northEast, false);
-    const ZrRxObjectPtr result = face.build(ZrGeSphere());
-    const ZrModelerGeometry* body = geometryOf(result);
-    ASSERT_NE(body, nullptr);
-    EXPECT_TRUE(body->isValid()) << body->validityReport();
-    EXPECT_NEAR(body->area(), 3.0 * kPi + 0.3, 1e-6);
+    expectValidFace(face.build(ZrGeSphere()), 3.0 * kPi + 0.3, 1e-6);
 }
 
 TEST(BrepBuilderParameters, ACurveCrossingASliverSlantwiseIsNoSeam)
@@ -109,13 +125,7 @@ TEST(BrepBuilderParameters, ACurveCrossingASliverSlantwiseIsNoSeam)
     face.use(chord, false);
     face.use(right, false);
     face.use(top, true);
-    const ZrRxObjectPtr result =
-        face.build(ZrGeCylinder(radius, ZrGePoint3d(), ZrGeVector3d(0, 0, 1), ZrGeVector3d(1, 0, 0),
-                                ZrGeInterval(1e-12), -kPi, kPi));
-    const ZrModelerGeometry* body = geometryOf(result);
-    ASSERT_NE(body, nullptr);
-    EXPECT_TRUE(body->isValid()) << body->validityReport();
-    EXPECT_NEAR(body->area(), radius * width * (height - foot / 2), 1e-6);
+    expectValidFace(face.build(uprightCylinder(radius)), radius * width * (height - foot / 2), 1e-6);
 }
 
 TEST(BrepBuilderParameters, APoleIsBridgedWithinTheReachOfItsVertex)
@@ -143,11 +153,7 @@ TEST(BrepBuilderParameters, APoleIsBridgedWithinTheReachOfItsVertex)
     face.use(bottom, false);
     face.use(slope, false);
     face.use(side, false);
-    const ZrRxObjectPtr result = face.build(patch);
-    const ZrModelerGeometry* body = geometryOf(result);
-    ASSERT_NE(body, nullptr);
-    EXPECT_TRUE(body->isValid()) << body->validityReport();
-    EXPECT_NEAR(std::fabs(body->area()), 0.5, 1e-6);
+    expectValidFace(face.build(patch), 0.5, 1e-6);
 }
 
 TEST(BrepBuilderParameters, AVertexGapOnACylinderIsNoPole)
@@ -170,13 +176,7 @@ TEST(BrepBuilderParameters, AVertexGapOnACylinderIsNoPole)
     face.use(rise, false);
     face.use(head, true);
     face.use(back, true);
-    const ZrRxObjectPtr result =
-        face.build(ZrGeCylinder(1.0, ZrGePoint3d(), up, x, ZrGeInterval(1e-12), -kPi, kPi));
-    const ZrModelerGeometry* body = geometryOf(result);
-    ASSERT_NE(body, nullptr);
-    EXPECT_TRUE(body->isValid()) << body->validityReport();
-    EXPECT_EQ(body->numEdges(), 4);
-    EXPECT_NEAR(body->area(), kPi / 2, 1e-3);
+    expectValidFace(face.build(uprightCylinder()), kPi / 2, 1e-3, 4);
 }
 
 TEST(BrepBuilderParameters, TwoEdgesKeptForOneSeamBoundAWholeTurn)
@@ -194,10 +194,5 @@ TEST(BrepBuilderParameters, TwoEdgesKeptForOneSeamBoundAWholeTurn)
     face.use(seamUp, false);
     face.use(head, true);
     face.use(seamDown, false);
-    const ZrRxObjectPtr result =
-        face.build(ZrGeCylinder(1.0, ZrGePoint3d(), up, x, ZrGeInterval(1e-12), -kPi, kPi));
-    const ZrModelerGeometry* body = geometryOf(result);
-    ASSERT_NE(body, nullptr);
-    EXPECT_TRUE(body->isValid()) << body->validityReport();
-    EXPECT_NEAR(body->area(), 2 * kPi, 1e-6);
+    expectValidFace(face.build(uprightCylinder()), 2 * kPi, 1e-6);
 }

@@ -169,15 +169,7 @@ TEST(ConvertEdgeCurve, KnotsTheHostWouldMergeAreCutAway)
 
 TEST(ConvertEdgeCurve, StraightSplineIsALine)
 {
-    TColgp_Array1OfPnt poles(1, 2);
-    poles.SetValue(1, gp_Pnt(0, 0, 0));
-    poles.SetValue(2, gp_Pnt(4, 0, 0));
-    TColStd_Array1OfReal knots(1, 2);
-    knots.SetValue(1, 0);
-    knots.SetValue(2, 1);
-    TColStd_Array1OfInteger mults(1, 2);
-    mults.Init(2);
-    const Handle(Geom_BSplineCurve) straight = new Geom_BSplineCurve(poles, knots, mults, 1);
+    const Handle(Geom_BSplineCurve) straight = fixtures::oneSpanSpline({gp_Pnt(0, 0, 0), gp_Pnt(4, 0, 0)});
     const auto line = convertEdgeCurve(edgeOn(straight, 0, 1), Handle(Geom_Curve)(straight), ZrGePoint3d(1, 0, 0), ZrGePoint3d(3, 0, 0),
                                        gp_Trsf());
     ASSERT_TRUE(line);

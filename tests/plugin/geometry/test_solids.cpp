@@ -24,9 +24,6 @@
 #include <TopExp_Explorer.hxx>
 #include <gp_Ax2.hxx>
 #include <gp_Ax3.hxx>
-#include <TColStd_Array1OfInteger.hxx>
-#include <TColStd_Array1OfReal.hxx>
-#include <TColgp_Array1OfPnt.hxx>
 #include <TColgp_Array2OfPnt.hxx>
 
 #include <cmath>
@@ -35,6 +32,7 @@
 #include <zrdb/ZrDbBody.h>
 
 #include "Fixtures.h"
+#include "KernelGeometry.h"
 #include "GeometryTestSupport.h"
 
 namespace {
@@ -163,18 +161,8 @@ std::vector<SolidCase> loneFaces()
     const Handle(Geom_ToroidalSurface) apple = new Geom_ToroidalSurface(gp_Ax3(), 3.0, 5.0);
     // A turned spline whose face runs across the profile, where the turn's
     // parameter starts.
-    TColgp_Array1OfPnt poles(1, 4);
-    poles.SetValue(1, gp_Pnt(3, 0, 0));
-    poles.SetValue(2, gp_Pnt(6, 0, 2));
-    poles.SetValue(3, gp_Pnt(4, 0, 5));
-    poles.SetValue(4, gp_Pnt(7, 0, 8));
-    TColStd_Array1OfReal knots(1, 2);
-    knots.SetValue(1, 0.0);
-    knots.SetValue(2, 1.0);
-    TColStd_Array1OfInteger mults(1, 2);
-    mults.Init(4);
-    const Handle(Geom_SurfaceOfRevolution) turned =
-        new Geom_SurfaceOfRevolution(new Geom_BSplineCurve(poles, knots, mults, 3), gp::OZ());
+    const Handle(Geom_SurfaceOfRevolution) turned = new Geom_SurfaceOfRevolution(
+        fixtures::oneSpanSpline({gp_Pnt(3, 0, 0), gp_Pnt(6, 0, 2), gp_Pnt(4, 0, 5), gp_Pnt(7, 0, 8)}), gp::OZ());
     // Offsets: of the turned spline (no elementary form) and of a cylinder
     // (a cylinder again); and a Bezier patch.
     const Handle(Geom_OffsetSurface) offsetTurn = new Geom_OffsetSurface(turned, 0.75);

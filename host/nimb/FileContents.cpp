@@ -1,5 +1,7 @@
 #include "FileContents.h"
 #include "QuietKernel.h"
+#include "reading/ExchangeHooks.h"
+#include "reading/IgesLayout.h"
 
 #include <algorithm>
 #include <cctype>
@@ -120,6 +122,10 @@ std::string describeWith(Reader& reader, const std::string& path)
 {
     if (reader.ReadFile(path.c_str()) != IFSelect_RetDone)
         return "the kernel cannot read it";
+    // Its transfer would loop or fault, as the plug-in knows (ModelNumbers.h).
+    const std::string damaged = damagedModelValue(reader);
+    if (!damaged.empty())
+        return "it holds a value no model holds: " + damaged;
     Handle(TDocStd_Document) document = new TDocStd_Document("MDTV-XCAF");
     if (!reader.Transfer(document))
         return "the kernel reads it but transfers nothing";
@@ -141,6 +147,9 @@ std::string describeFileContents(const std::string& path)
             return describeWith(reader, path);
         }
         if (extension == ".iges" || extension == ".igs") {
+            const std::string broken = igesFileLayoutProblem(path);
+            if (!broken.empty())
+                return "its IGES layout is broken: " + broken;
             IGESCAFControl_Reader reader;
             return describeWith(reader, path);
         }

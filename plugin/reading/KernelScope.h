@@ -5,7 +5,8 @@
 //    files: the IGES transfer's name handling and the STEP face translation
 //    of some files fault) become kernel exceptions at the nearest
 //    OCC_CATCH_SIGNALS, so the import fails instead of the host;
-//  - the kernel's console messages are kept quiet, as the plug-in shows none.
+//  - the kernel's console messages are kept quiet, as the plug-in shows none;
+//  - requests to stop (SIGINT, SIGQUIT, SIGHUP, SIGTERM) stay with the host.
 // When it ends, the host's own signal handlers, floating-point environment
 // and the kernel's message printers are back as they were.
 #include <csignal>

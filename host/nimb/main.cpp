@@ -123,7 +123,9 @@ Cancelling cancelling;
 // the process ends without saving anything.
 void giveUp(NimbCancelWatch::Reason reason)
 {
-    const std::string text = "\nnimb: " + cancelling.line(reason, true) + "\n";
+    // Below a progress bar, if one is shown.
+    const std::string text =
+        std::string(isatty(STDERR_FILENO) ? "\n" : "") + "nimb: " + cancelling.line(reason, true) + "\n";
     const ssize_t written = write(STDERR_FILENO, text.data(), text.size());
     (void)written;
     _exit(Cancelling::status(reason));

@@ -1,6 +1,6 @@
 #include "FileContents.h"
-#include "QuietKernel.h"
 #include "reading/ExchangeHooks.h"
+#include "reading/KernelScope.h"
 #include "reading/IgesLayout.h"
 
 #include <algorithm>
@@ -122,10 +122,10 @@ std::string describeWith(Reader& reader, const std::string& path)
 {
     if (reader.ReadFile(path.c_str()) != IFSelect_RetDone)
         return "the kernel cannot read it";
-    // Its transfer would loop or fault, as the plug-in knows (ModelNumbers.h).
-    const std::string damaged = damagedModelValue(reader);
+    // Its transfer would loop or fault, as the plug-in knows (ExchangeHooks.h).
+    const std::string damaged = damagedModel(reader);
     if (!damaged.empty())
-        return "it holds a value no model holds: " + damaged;
+        return "the kernel cannot take it: " + damaged;
     Handle(TDocStd_Document) document = new TDocStd_Document("MDTV-XCAF");
     if (!reader.Transfer(document))
         return "the kernel reads it but transfers nothing";
@@ -136,7 +136,7 @@ std::string describeWith(Reader& reader, const std::string& path)
 
 std::string describeFileContents(const std::string& path)
 {
-    QuietKernel quiet;
+    KernelScope quiet;
     try {
         OCC_CATCH_SIGNALS
         const std::string extension = lowerExtension(path);

@@ -1,6 +1,6 @@
 #include "SourceModel.h"
-#include "QuietKernel.h"
 #include "reading/ExchangeHooks.h"
+#include "reading/KernelScope.h"
 #include "reading/IgesLayout.h"
 
 #include <BRepBndLib.hxx>
@@ -178,7 +178,7 @@ bool transferInto(Reader& reader, const std::string& path, Handle(TDocStd_Docume
     const std::filesystem::path full = std::filesystem::absolute(path, error);
     if (reader.ReadFile((error ? path : full.string()).c_str()) != IFSelect_RetDone)
         return false;
-    if (!damagedModelValue(reader).empty()) // its transfer would loop or fault
+    if (!damagedModel(reader).empty()) // its transfer would loop or fault
         return false;
     document = new TDocStd_Document("MDTV-XCAF");
     return reader.Transfer(document);
@@ -189,7 +189,7 @@ bool transferInto(Reader& reader, const std::string& path, Handle(TDocStd_Docume
 SourceModel readSourceModel(const std::string& path)
 {
     SourceModel model;
-    QuietKernel quiet;
+    KernelScope quiet;
     try {
         OCC_CATCH_SIGNALS
         Handle(TDocStd_Document) document;

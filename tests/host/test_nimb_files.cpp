@@ -194,7 +194,7 @@ TEST_F(NimbFiles, DamagedFilesBringNothingAndSayWhy)
     // nimb's own reads stop where the plug-in's do, and say why.
     const Outcome contents = nimb({"contents", swapped, nan});
     EXPECT_EQ(contents.status, 0);
-    const std::string saidOfNan = nan + ": it holds a value no model holds: #";
+    const std::string saidOfNan = nan + ": the kernel cannot take it: #";
     EXPECT_EQ(contents.out.substr(0, contents.out.find('\n') + 1 + saidOfNan.size()),
               swapped + ": " + why + "\n" + saidOfNan);
     EXPECT_NE(contents.out.find(" (StepGeom_CartesianPoint) holds nan\n"), std::string::npos) << contents.out;

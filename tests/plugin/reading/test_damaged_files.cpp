@@ -66,23 +66,6 @@ long importedEntities(const std::string& path)
     return entities;
 }
 
-// The line of the middle of the P section, counted from 1.
-int middleParameterLine(const std::string& igesPath)
-{
-    const std::string text = textOf(igesPath);
-    int line = 0, first = 0, last = 0;
-    for (std::size_t at = 0; at < text.size(); at = text.find('\n', at) + 1) {
-        ++line;
-        if (text.size() > at + 72 && text[at + 72] == 'P') {
-            first = first ? first : line;
-            last = line;
-        }
-        if (text.find('\n', at) == std::string::npos)
-            break;
-    }
-    return (first + last) / 2;
-}
-
 } // namespace
 
 TEST(DamagedFiles, EndTheImportWithNothingMade)
@@ -91,7 +74,7 @@ TEST(DamagedFiles, EndTheImportWithNothingMade)
     const std::string iges = soundFile("sound.igs");
     ASSERT_EQ(importedEntities(step), 1);
     ASSERT_EQ(importedEntities(iges), 1);
-    const int middle = middleParameterLine(iges);
+    const int middle = fixtures::middleParameterLine(iges);
     const struct {
         const char* what;
         std::string path;

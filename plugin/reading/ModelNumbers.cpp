@@ -127,26 +127,18 @@ void addTrims(Values& values, const Handle(StepGeom_HArray1OfTrimmingSelect)& tr
             values.add(trim.ParameterValue());
 }
 
-// Weights of the complex B-spline instances that carry them in a part of their own.
-template <class Complex>
-bool addRationalCurve(Values& values, const Handle(Standard_Transient)& entity)
+// Weights of the complex B-spline instances that carry them in a part of
+// their own; false when entity is no Complex.
+template <class Complex, class Rational>
+bool addWeightsOf(Values& values, const Handle(Standard_Transient)& entity,
+                  Handle(Rational) (Complex::*rationalPart)() const)
 {
-    const Handle(Complex) curve = as<Complex>(entity);
-    if (curve.IsNull())
+    const Handle(Complex) complex = as<Complex>(entity);
+    if (complex.IsNull())
         return false;
-    if (!curve->RationalBSplineCurve().IsNull())
-        values.add(curve->RationalBSplineCurve()->WeightsData());
-    return true;
-}
-
-template <class Complex>
-bool addRationalSurface(Values& values, const Handle(Standard_Transient)& entity)
-{
-    const Handle(Complex) surface = as<Complex>(entity);
-    if (surface.IsNull())
-        return false;
-    if (!surface->RationalBSplineSurface().IsNull())
-        values.add(surface->RationalBSplineSurface()->WeightsData());
+    const Handle(Rational) rational = (complex.get()->*rationalPart)();
+    if (!rational.IsNull())
+        values.add(rational->WeightsData());
     return true;
 }
 
@@ -186,7 +178,7 @@ void addStepValues(Values& values, const Handle(Standard_Transient)& entity)
     else if (const auto complex = as<StepGeom_BSplineCurveWithKnotsAndRationalBSplineCurve>(entity)) {
         if (!complex->BSplineCurveWithKnots().IsNull())
             values.add(complex->BSplineCurveWithKnots()->Knots());
-        addRationalCurve<StepGeom_BSplineCurveWithKnotsAndRationalBSplineCurve>(values, entity);
+        addWeightsOf(values, entity, &StepGeom_BSplineCurveWithKnotsAndRationalBSplineCurve::RationalBSplineCurve);
     } else if (const auto surface = as<StepGeom_BSplineSurfaceWithKnots>(entity)) {
         values.add(surface->UKnots());
         values.add(surface->VKnots());
@@ -197,13 +189,18 @@ void addStepValues(Values& values, const Handle(Standard_Transient)& entity)
             values.add(knots->UKnots());
             values.add(knots->VKnots());
         }
-        addRationalSurface<StepGeom_BSplineSurfaceWithKnotsAndRationalBSplineSurface>(values, entity);
-    } else if (addRationalCurve<StepGeom_UniformCurveAndRationalBSplineCurve>(values, entity) ||
-               addRationalCurve<StepGeom_QuasiUniformCurveAndRationalBSplineCurve>(values, entity) ||
-               addRationalCurve<StepGeom_BezierCurveAndRationalBSplineCurve>(values, entity) ||
-               addRationalSurface<StepGeom_UniformSurfaceAndRationalBSplineSurface>(values, entity) ||
-               addRationalSurface<StepGeom_QuasiUniformSurfaceAndRationalBSplineSurface>(values, entity) ||
-               addRationalSurface<StepGeom_BezierSurfaceAndRationalBSplineSurface>(values, entity))
+        addWeightsOf(values, entity,
+                     &StepGeom_BSplineSurfaceWithKnotsAndRationalBSplineSurface::RationalBSplineSurface);
+    } else if (addWeightsOf(values, entity, &StepGeom_UniformCurveAndRationalBSplineCurve::RationalBSplineCurve) ||
+               addWeightsOf(values, entity,
+                            &StepGeom_QuasiUniformCurveAndRationalBSplineCurve::RationalBSplineCurve) ||
+               addWeightsOf(values, entity, &StepGeom_BezierCurveAndRationalBSplineCurve::RationalBSplineCurve) ||
+               addWeightsOf(values, entity,
+                            &StepGeom_UniformSurfaceAndRationalBSplineSurface::RationalBSplineSurface) ||
+               addWeightsOf(values, entity,
+                            &StepGeom_QuasiUniformSurfaceAndRationalBSplineSurface::RationalBSplineSurface) ||
+               addWeightsOf(values, entity,
+                            &StepGeom_BezierSurfaceAndRationalBSplineSurface::RationalBSplineSurface))
         return;
     else if (const auto offsetCurve = as<StepGeom_OffsetCurve3d>(entity))
         values.add(offsetCurve->Distance());

@@ -61,10 +61,7 @@ std::string fourParts(const std::string& name)
     for (int i = 0; i < 4; ++i)
         model.addComponent(assembly, plate, fixtures::translation(0, 0, 2 * i));
     const std::string path = fixtures::tempPath(name);
-    if (name.substr(name.size() - 4) == ".igs")
-        model.writeIges(path);
-    else
-        model.writeStep(path);
+    model.write(path);
     return path;
 }
 

@@ -35,10 +35,7 @@ std::string soundFile(const std::string& name)
     model.addComponent(assembly, box, fixtures::translation(0, 0, 0));
     model.addComponent(assembly, box, fixtures::translation(50, 0, 0));
     const std::string path = fixtures::tempPath(name);
-    if (name.substr(name.size() - 4) == ".igs")
-        model.writeIges(path);
-    else
-        model.writeStep(path);
+    model.write(path);
     return path;
 }
 

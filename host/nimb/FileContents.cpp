@@ -123,7 +123,7 @@ std::string describeWith(Reader& reader, const std::string& path)
     if (reader.ReadFile(path.c_str()) != IFSelect_RetDone)
         return "the kernel cannot read it";
     // Its transfer would loop or fault, as the plug-in knows (ExchangeHooks.h).
-    const std::string damaged = damagedModel(reader);
+    const std::string damaged = damagedModelValue(reader);
     if (!damaged.empty())
         return "the kernel cannot take it: " + damaged;
     Handle(TDocStd_Document) document = new TDocStd_Document("MDTV-XCAF");

@@ -178,7 +178,7 @@ bool transferInto(Reader& reader, const std::string& path, Handle(TDocStd_Docume
     const std::filesystem::path full = std::filesystem::absolute(path, error);
     if (reader.ReadFile((error ? path : full.string()).c_str()) != IFSelect_RetDone)
         return false;
-    if (!damagedModel(reader).empty()) // its transfer would loop or fault
+    if (!damagedModelValue(reader).empty()) // its transfer would loop or fault
         return false;
     document = new TDocStd_Document("MDTV-XCAF");
     return reader.Transfer(document);

@@ -33,11 +33,10 @@ IFSelect_ReturnStatus readExchangeFile(STEPCAFControl_Reader& exchange, const Zr
 IFSelect_ReturnStatus readExchangeFile(IGESCAFControl_Reader& exchange, const ZrString& path,
                                        const UserBreak& userBreak);
 
-// What makes the read model unfit for the transfer, or "" when nothing
-// does: a value no model holds (ModelNumbers.h) or a reference cycle
-// (ModelCycles.h).
-std::string damagedModel(STEPCAFControl_Reader& exchange);
-std::string damagedModel(IGESCAFControl_Reader& exchange);
+// The first value of the read model that no model holds (ModelNumbers.h),
+// or "" when there is none.
+std::string damagedModelValue(STEPCAFControl_Reader& exchange);
+std::string damagedModelValue(IGESCAFControl_Reader& exchange);
 
 void afterTransfer(STEPCAFControl_Reader& exchange, const Handle(TDocStd_Document)& document);
 // Also gives composite curves the colour of their curves when they have none

@@ -12,8 +12,8 @@
 
 // Called by a reader's read with its configured exchange reader. Kernel
 // faults in these calls end the read with a kernel exception, the user's
-// break with ImportCancelled. A model that holds a value no model holds, or
-// a reference cycle, is not transferred.
+// break with ImportCancelled. A model that holds a value no model holds is
+// not transferred.
 template <class Reader, class ExchangeReader>
 std::size_t readAndTransfer(Reader& reader, ExchangeReader& exchange, const ZrString& path,
                             Handle(TDocStd_Document)& document, UserBreak& userBreak)
@@ -23,7 +23,7 @@ std::size_t readAndTransfer(Reader& reader, ExchangeReader& exchange, const ZrSt
     userBreak.enter(ImportPhase::reading);
     const IFSelect_ReturnStatus status = readExchangeFile(exchange, path, userBreak);
     userBreak.check();
-    if (!reader.isReadOk(status) || !damagedModel(exchange).empty())
+    if (!reader.isReadOk(status) || !damagedModelValue(exchange).empty())
         return 0;
     document = new TDocStd_Document("MDTV-XCAF");
     userBreak.enter(ImportPhase::transferring);

@@ -1,6 +1,5 @@
 #include "ModelNumbers.h"
 #include "ExchangeHooks.h"
-#include "ModelCycles.h"
 
 #include <cmath>
 #include <sstream>
@@ -64,7 +63,6 @@
 #include <TColStd_HArray1OfReal.hxx>
 #include <TColStd_HArray2OfReal.hxx>
 #include <TCollection_HAsciiString.hxx>
-#include <XSControl_WorkSession.hxx>
 
 bool isModelValue(double value) { return std::isfinite(value) && std::fabs(value) <= kLargestModelValue; }
 
@@ -388,26 +386,9 @@ std::string damagedIgesEntity(const Handle(IGESData_IGESModel)& model)
     return {};
 }
 
-std::string damagedModel(STEPCAFControl_Reader& exchange)
+std::string damagedModelValue(STEPCAFControl_Reader& exchange)
 {
-    const Handle(StepData_StepModel) model = exchange.ChangeReader().StepModel();
-    const std::string damaged = damagedStepEntity(model);
-    if (!damaged.empty() || model.IsNull())
-        return damaged;
-    const Handle(Standard_Transient) looped = entityOnReferenceCycle(exchange.ChangeReader().WS()->Graph());
-    return looped.IsNull() ? std::string()
-                           : "#" + std::to_string(model->IdentLabel(looped)) + " (" +
-                                 looped->DynamicType()->Name() + ") refers back to itself";
+    return damagedStepEntity(exchange.ChangeReader().StepModel());
 }
 
-std::string damagedModel(IGESCAFControl_Reader& exchange)
-{
-    const Handle(IGESData_IGESModel) model = exchange.IGESModel();
-    const std::string damaged = damagedIgesEntity(model);
-    if (!damaged.empty() || model.IsNull())
-        return damaged;
-    const Handle(Standard_Transient) looped = entityOnReferenceCycle(exchange.WS()->Graph());
-    return looped.IsNull() ? std::string()
-                           : "entity " + std::to_string(2 * model->Number(looped) - 1) + " (" +
-                                 looped->DynamicType()->Name() + ") refers back to itself";
-}
+std::string damagedModelValue(IGESCAFControl_Reader& exchange) { return damagedIgesEntity(exchange.IGESModel()); }

@@ -1,5 +1,7 @@
 #include "FileContents.h"
-#include "QuietKernel.h"
+#include "reading/ExchangeHooks.h"
+#include "reading/KernelScope.h"
+#include "reading/IgesLayout.h"
 
 #include <algorithm>
 #include <cctype>
@@ -120,6 +122,10 @@ std::string describeWith(Reader& reader, const std::string& path)
 {
     if (reader.ReadFile(path.c_str()) != IFSelect_RetDone)
         return "the kernel cannot read it";
+    // Its transfer would loop or fault, as the plug-in knows (ExchangeHooks.h).
+    const std::string damaged = damagedModelValue(reader);
+    if (!damaged.empty())
+        return "the kernel cannot take it: " + damaged;
     Handle(TDocStd_Document) document = new TDocStd_Document("MDTV-XCAF");
     if (!reader.Transfer(document))
         return "the kernel reads it but transfers nothing";
@@ -130,7 +136,7 @@ std::string describeWith(Reader& reader, const std::string& path)
 
 std::string describeFileContents(const std::string& path)
 {
-    QuietKernel quiet;
+    KernelScope quiet;
     try {
         OCC_CATCH_SIGNALS
         const std::string extension = lowerExtension(path);
@@ -141,6 +147,9 @@ std::string describeFileContents(const std::string& path)
             return describeWith(reader, path);
         }
         if (extension == ".iges" || extension == ".igs") {
+            const std::string broken = igesFileLayoutProblem(path);
+            if (!broken.empty())
+                return "its IGES layout is broken: " + broken;
             IGESCAFControl_Reader reader;
             return describeWith(reader, path);
         }

@@ -1,5 +1,7 @@
 #include "SourceModel.h"
-#include "QuietKernel.h"
+#include "reading/ExchangeHooks.h"
+#include "reading/KernelScope.h"
+#include "reading/IgesLayout.h"
 
 #include <BRepBndLib.hxx>
 #include <BRepBuilderAPI_Copy.hxx>
@@ -176,6 +178,8 @@ bool transferInto(Reader& reader, const std::string& path, Handle(TDocStd_Docume
     const std::filesystem::path full = std::filesystem::absolute(path, error);
     if (reader.ReadFile((error ? path : full.string()).c_str()) != IFSelect_RetDone)
         return false;
+    if (!damagedModelValue(reader).empty()) // its transfer would loop or fault
+        return false;
     document = new TDocStd_Document("MDTV-XCAF");
     return reader.Transfer(document);
 }
@@ -185,7 +189,7 @@ bool transferInto(Reader& reader, const std::string& path, Handle(TDocStd_Docume
 SourceModel readSourceModel(const std::string& path)
 {
     SourceModel model;
-    QuietKernel quiet;
+    KernelScope quiet;
     try {
         OCC_CATCH_SIGNALS
         Handle(TDocStd_Document) document;
@@ -196,7 +200,7 @@ SourceModel readSourceModel(const std::string& path)
             read = transferInto(reader, path, document);
         } else if (extension == ".iges" || extension == ".igs") {
             IGESCAFControl_Reader reader;
-            read = transferInto(reader, path, document);
+            read = igesFileLayoutProblem(path).empty() && transferInto(reader, path, document);
         } else {
             model.failure = "not a STEP or IGES file";
             return model;

@@ -3,14 +3,19 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
+#include <mutex>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include <zrbase/ZrCodePage.h>
 #include <zrbase/ZrString.h>
+#include <zrcore/NimbCancelWatch.h>
 #include <zrcore/NimbFileChecks.h>
 #include <zrcore/NimbHost.h>
 #include <zrcore/ZrEdCommandStack.h>
@@ -22,6 +27,7 @@
 #include "FileContents.h"
 #include "ImportAudit.h"
 #include "ImportTimings.h"
+#include "reading/IgesLayout.h"
 
 namespace {
 
@@ -38,6 +44,7 @@ const char* const kUsage =
     "  --no-pool             start the host without a thread pool\n"
     "  --host-provides NAME  the host implements command NAME itself (repeatable)\n"
     "  --codepage N          the system's ANSI code page for names in files (default: from the locale, else 1252)\n"
+    "  --timeout SECONDS     cancel the work after that long, as Ctrl-C does, and end with status 124\n"
     "  -o OUT                save the drawing as DXF\n"
     "  --png PICTURE         save a shaded isometric picture of the drawing (needs a display: xvfb-run)\n"
     "  --tolerance FRACTION  verify: largest relative difference that passes (default 0.001)\n"
@@ -56,6 +63,7 @@ struct Arguments {
     std::vector<std::string> operands;
     AuditOptions audit;
     bool timings = false;
+    std::chrono::milliseconds timeLimit{0}; // 0: none
 };
 
 // Thrown for a bad command line or a failed step; main prints it on one line.
@@ -63,6 +71,79 @@ struct Failure {
     std::string message;
     int exitCode;
 };
+
+// Ctrl-C and --timeout raise the host's user break (NimbCancelWatch.h);
+// the plug-in then ends its import, leaving the drawing as it was, and nimb
+// ends with one line and status 130 (Ctrl-C) or 124 (time limit). Work that
+// has not stopped within the grace period is given up: nimb ends all the
+// same, saving nothing.
+constexpr std::chrono::milliseconds kCancelGrace{2000};
+constexpr int kInterruptedStatus = 130;
+constexpr int kTimedOutStatus = 124;
+
+class Cancelling {
+public:
+    // What nimb is doing, for the line of a cancel: "opening part.stp".
+    void setActivity(const std::string& activity)
+    {
+        const std::lock_guard<std::mutex> guard(m_lock);
+        m_activity = activity;
+    }
+    void setTimeLimit(std::chrono::milliseconds limit) { m_timeLimit = limit; }
+
+    std::string line(NimbCancelWatch::Reason reason, bool givenUp) const
+    {
+        std::ostringstream text;
+        if (reason == NimbCancelWatch::Reason::interrupt)
+            text << "cancelled by Ctrl-C";
+        else
+            text << "cancelled after the time limit of " << static_cast<double>(m_timeLimit.count()) / 1000.0
+                 << " s";
+        const std::lock_guard<std::mutex> guard(m_lock);
+        if (!m_activity.empty())
+            text << ": " << m_activity;
+        if (givenUp)
+            text << " did not stop within " << kCancelGrace.count() / 1000 << " s; nimb ends";
+        return text.str();
+    }
+    static int status(NimbCancelWatch::Reason reason)
+    {
+        return reason == NimbCancelWatch::Reason::interrupt ? kInterruptedStatus : kTimedOutStatus;
+    }
+
+private:
+    mutable std::mutex m_lock;
+    std::string m_activity;
+    std::chrono::milliseconds m_timeLimit{0};
+};
+
+Cancelling cancelling;
+
+// Called on the watch's thread when the work did not stop: one line, and
+// the process ends without saving anything.
+void giveUp(NimbCancelWatch::Reason reason)
+{
+    // Below a progress bar, if one is shown.
+    const std::string text =
+        std::string(isatty(STDERR_FILENO) ? "\n" : "") + "nimb: " + cancelling.line(reason, true) + "\n";
+    const ssize_t written = write(STDERR_FILENO, text.data(), text.size());
+    (void)written;
+    _exit(Cancelling::status(reason));
+}
+
+NimbCancelWatch* activeWatch = nullptr;
+
+// Ends the action with the cancel's line once the user's break is raised.
+void stopWhenCancelled()
+{
+    const NimbCancelWatch::Reason reason = activeWatch ? activeWatch->reason() : NimbCancelWatch::Reason::none;
+    if (reason == NimbCancelWatch::Reason::none)
+        return;
+    if (!activeWatch->settle())
+        for (;;)
+            pause(); // the watch has given up and is ending the process
+    throw Failure{cancelling.line(reason, false), Cancelling::status(reason)};
+}
 
 // A progress bar on standard error, fed by the open export's callbacks.
 struct ProgressBar {
@@ -132,12 +213,32 @@ void requireImportable(const std::string& file)
 }
 
 // False, said on standard error, when the drawing's model space did not grow.
+// An IGES file whose fixed layout is broken is refused by the plug-in,
+// which shows no messages; nimb tells why from the same check.
 bool importedSomething(ZrDbDatabase* drawing, std::size_t before, const std::string& file)
 {
     if (nimbModelSpaceSize(drawing) > before)
         return true;
-    std::cerr << "nimb: " << nimbNothingImported(file) << '\n';
+    std::cerr << "nimb: " << nimbNothingImported(file);
+    std::string extension = file.substr(std::min(file.size(), file.rfind('.')));
+    std::transform(extension.begin(), extension.end(), extension.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    if (extension == ".igs" || extension == ".iges") {
+        const std::string broken = igesFileLayoutProblem(file);
+        if (!broken.empty())
+            std::cerr << ": its IGES layout is broken: " << broken;
+    }
+    std::cerr << '\n';
     return false;
+}
+
+std::chrono::milliseconds parseSeconds(const std::string& option, const char* text)
+{
+    char* end = nullptr;
+    const double value = std::strtod(text, &end);
+    if (!*text || *end || !(value > 0.0) || !(value <= 1e6))
+        throw Failure{option + " needs a number of seconds above 0, not '" + text + "'", 2};
+    return std::chrono::milliseconds(std::max(1LL, std::llround(value * 1000.0)));
 }
 
 double parseFraction(const std::string& option, const char* text)
@@ -169,6 +270,8 @@ Arguments parseArguments(int argc, char** argv)
             args.host.hostCommands.push_back(wide(value()));
         else if (word == "--codepage")
             args.host.codePage = parseCodePage(word, value());
+        else if (word == "--timeout")
+            args.timeLimit = parseSeconds(word, value());
         else if (word == "-o")
             args.output = value();
         else if (word == "--png")
@@ -214,7 +317,10 @@ bool runCommand(NimbHost& host, const Arguments& args)
     const std::size_t before = nimbModelSpaceSize(host.currentDatabase());
     host.setFilePrompt([file](int) { return wide(file); });
     std::string error;
-    if (host.runCommand(wide(args.operands[0]), error) != Nimb::eOk)
+    cancelling.setActivity("running " + args.operands[0] + (file.empty() ? "" : " on " + file));
+    const Nimb::ErrorStatus status = host.runCommand(wide(args.operands[0]), error);
+    stopWhenCancelled();
+    if (status != Nimb::eOk)
         throw Failure{error, 1};
     return file.empty() || importedSomething(host.currentDatabase(), before, file);
 }
@@ -239,12 +345,14 @@ bool openFile(NimbHost& host, const Arguments& args)
     ImportTimings::setNext(showProgress ? ProgressBar::onTick : nullptr);
     const bool ticks = showProgress || args.timings;
     ZrDbDatabase* db = nullptr;
+    cancelling.setActivity("opening " + args.operands[0]);
     timings.start();
     const int result = open(args.operands[0].c_str(), &db, true, showProgress ? ProgressBar::setRange : nullptr,
                             ticks ? ImportTimings::onTick : nullptr);
     timings.finish();
     if (showProgress)
         ProgressBar::finish();
+    stopWhenCancelled();
     if (args.timings)
         timings.print(args.operands[0], std::cerr);
     if (result != 0 || !db)
@@ -265,7 +373,10 @@ bool verifyFiles(NimbHost& host, const Arguments& args)
     bool allWithin = true;
     for (const std::string& file : args.operands) {
         ZrDbDatabase* db = nullptr;
-        if (open(file.c_str(), &db, false, nullptr, nullptr) != 0 || !db) {
+        cancelling.setActivity("verifying " + file);
+        const int result = open(file.c_str(), &db, false, nullptr, nullptr);
+        stopWhenCancelled();
+        if (result != 0 || !db) {
             std::cout << file << ": cannot open\n";
             allWithin = false;
             continue;
@@ -273,6 +384,7 @@ bool verifyFiles(NimbHost& host, const Arguments& args)
         const ZrDbDatabasePtr drawing = ZrDbDatabasePtr::adopt(db);
         if (auditImport(file, file, drawing.get(), args.audit, std::cout).failed())
             allWithin = false;
+        stopWhenCancelled();
     }
     return allWithin;
 }
@@ -296,10 +408,12 @@ bool importFiles(NimbHost& host, const Arguments& args)
         const std::size_t entitiesBefore = nimbModelSpaceSize(drawing);
         const int before = drawing->referenceCount();
         ZrDbDatabase* db = drawing;
+        cancelling.setActivity("importing " + file);
         import(file.c_str(), &db);
         // The import hands back a reference to the drawing; the document keeps its own.
         while (drawing->referenceCount() > before)
             releaseDb(drawing);
+        stopWhenCancelled();
         allImported = importedSomething(drawing, entitiesBefore, file) && allImported;
     }
     printBlockTree(drawing, std::cout);
@@ -311,13 +425,23 @@ void listContents(const Arguments& args)
 {
     if (args.operands.empty())
         throw Failure{"contents takes at least one file", 2};
-    for (const std::string& file : args.operands)
-        std::cout << file << ": " << describeFileContents(file) << '\n';
+    for (const std::string& file : args.operands) {
+        cancelling.setActivity("reading " + file);
+        const std::string contents = describeFileContents(file);
+        stopWhenCancelled();
+        std::cout << file << ": " << contents << '\n';
+    }
 }
 
 int run(int argc, char** argv)
 {
     const Arguments args = parseArguments(argc, argv);
+    cancelling.setTimeLimit(args.timeLimit);
+    NimbCancelWatch watch(args.timeLimit, kCancelGrace, giveUp);
+    activeWatch = &watch;
+    struct Unwatch {
+        ~Unwatch() { activeWatch = nullptr; }
+    } unwatch;
     NimbHost host(args.host);
     std::string error;
     if (host.loadPlugin(wide(args.plugin), error) != Nimb::eOk)
@@ -337,11 +461,15 @@ int run(int argc, char** argv)
         listContents(args);
     else
         throw Failure{"unknown action " + args.action, 2};
+    stopWhenCancelled();
+    cancelling.setActivity("saving " + args.output);
     if (!args.output.empty() && zrdbSaveAsDxf(host.currentDatabase(), args.output, error) != Nimb::eOk)
         throw Failure{"cannot save " + args.output + ": " + error, 1};
+    cancelling.setActivity("drawing " + args.picture);
     if (!args.picture.empty() &&
         zrgsSavePicture(host.currentDatabase(), args.picture, ZrGsPictureOptions(), error) != Nimb::eOk)
         throw Failure{"cannot make " + args.picture + ": " + error, 1};
+    stopWhenCancelled();
     host.unloadPlugin();
     return succeeded ? 0 : 1;
 }

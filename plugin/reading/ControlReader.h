@@ -15,6 +15,7 @@
 #include <zrbase/ZrRxObject.h>
 #include <zrbase/ZrString.h>
 
+#include "UserBreak.h"
 #include "geometry/EntityList.h"
 
 class ZrRxThreadPoolService;
@@ -77,6 +78,8 @@ public:
     // The items, for the driver's clean-up and for tests.
     std::vector<WorkItem>& workItems() { return items; }
     std::size_t workerCountChosen() const { return workerCount; }
+    // The user's break, which the import polls (UserBreak.h).
+    const UserBreak& importBreak() const { return userBreak; }
 
     // Steps of read: walks the free shapes of the transferred document into
     // roots, then notes the number of work items.
@@ -94,8 +97,10 @@ protected:
     std::size_t itemCount = 0;
     std::size_t workerCount = 0;
     ZrRxThreadPoolService* threadPool = nullptr; // counted reference
+    UserBreak userBreak;                         // the host's, when it offers one
 
 private:
+    void convertAll();
     void addItem(const TopoDS_Shape& shape, const gp_Trsf& transformation);
 };
 

@@ -13,6 +13,8 @@
 //    the transfer, names that are not valid UTF-8 are decoded in the ANSI
 //    code page.
 // The kernel is given full paths.
+#include <string>
+
 #include <IFSelect_ReturnStatus.hxx>
 #include <Standard_Handle.hxx>
 #include <TDocStd_Document.hxx>
@@ -21,9 +23,20 @@
 
 class IGESCAFControl_Reader;
 class STEPCAFControl_Reader;
+class UserBreak;
 
-IFSelect_ReturnStatus readExchangeFile(STEPCAFControl_Reader& exchange, const ZrString& path);
-IFSelect_ReturnStatus readExchangeFile(IGESCAFControl_Reader& exchange, const ZrString& path);
+// STEP: when the host offers its user break, the kernel reads the file
+// through a stream that asks it (UserBreak.h). IGES: a file whose fixed
+// layout is broken (IgesLayout.h) is not read.
+IFSelect_ReturnStatus readExchangeFile(STEPCAFControl_Reader& exchange, const ZrString& path,
+                                       const UserBreak& userBreak);
+IFSelect_ReturnStatus readExchangeFile(IGESCAFControl_Reader& exchange, const ZrString& path,
+                                       const UserBreak& userBreak);
+
+// The first value of the read model that no model holds (ModelNumbers.h),
+// or "" when there is none.
+std::string damagedModelValue(STEPCAFControl_Reader& exchange);
+std::string damagedModelValue(IGESCAFControl_Reader& exchange);
 
 void afterTransfer(STEPCAFControl_Reader& exchange, const Handle(TDocStd_Document)& document);
 // Also gives composite curves the colour of their curves when they have none

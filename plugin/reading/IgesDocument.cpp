@@ -25,6 +25,7 @@
 
 #include "reading/AnsiText.h"
 #include "reading/ExchangeHooks.h"
+#include "reading/IgesLayout.h"
 
 namespace {
 
@@ -167,9 +168,14 @@ void takeCurveColours(const Handle(XCAFDoc_ShapeTool)& shapes, const Handle(XCAF
 
 } // namespace
 
-IFSelect_ReturnStatus readExchangeFile(IGESCAFControl_Reader& exchange, const ZrString& path)
+IFSelect_ReturnStatus readExchangeFile(IGESCAFControl_Reader& exchange, const ZrString& path, const UserBreak&)
 {
-    return exchange.ReadFile(kernelPath(path).c_str());
+    // The kernel's parser writes outside its buffers on some files whose
+    // fixed layout is broken: those it never sees.
+    const std::string file = kernelPath(path);
+    if (!igesFileLayoutProblem(file).empty())
+        return IFSelect_RetError;
+    return exchange.ReadFile(file.c_str());
 }
 
 void afterTransfer(IGESCAFControl_Reader& exchange, const Handle(TDocStd_Document)& document)

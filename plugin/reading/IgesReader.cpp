@@ -8,5 +8,5 @@ IGES_Reader::~IGES_Reader() = default;
 std::size_t IGES_Reader::read()
 {
     IGESCAFControl_Reader reader; // colour, name and layer modes on as made
-    return readAndTransfer(*this, reader, path, document);
+    return readAndTransfer(*this, reader, path, document, userBreak);
 }

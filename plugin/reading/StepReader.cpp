@@ -10,5 +10,5 @@ std::size_t STEP_Reader::read()
     STEPCAFControl_Reader reader;
     reader.SetNameMode(true);
     reader.SetColorMode(true);
-    return readAndTransfer(*this, reader, path, document);
+    return readAndTransfer(*this, reader, path, document, userBreak);
 }

@@ -11,6 +11,7 @@
 
 #include "reading/AnsiText.h"
 #include "reading/ExchangeHooks.h"
+#include "reading/UserBreak.h"
 
 namespace {
 
@@ -123,18 +124,60 @@ std::string fileBytes(const std::string& path)
 
 } // namespace
 
-IFSelect_ReturnStatus readExchangeFile(STEPCAFControl_Reader& exchange, const ZrString& path)
+namespace {
+
+// Hands the kernel the bytes of another stream buffer and asks the user's
+// break before each chunk. After a break the text ends there, so that the
+// kernel's read ends early; the reader then sees the break.
+class BreakableText : public std::streambuf {
+public:
+    BreakableText(std::streambuf& source, const UserBreak& userBreak) : m_source(source), m_break(userBreak) {}
+
+protected:
+    int_type underflow() override
+    {
+        if (gptr() < egptr())
+            return traits_type::to_int_type(*gptr());
+        if (m_break.requested())
+            return traits_type::eof();
+        const std::streamsize got = m_source.sgetn(m_chunk, sizeof m_chunk);
+        if (got <= 0)
+            return traits_type::eof();
+        setg(m_chunk, m_chunk, m_chunk + got);
+        return traits_type::to_int_type(*gptr());
+    }
+
+private:
+    std::streambuf& m_source;
+    const UserBreak& m_break;
+    char m_chunk[1 << 16];
+};
+
+IFSelect_ReturnStatus readText(STEPCAFControl_Reader& exchange, const std::string& file, std::streambuf& text,
+                               const UserBreak& userBreak)
+{
+    BreakableText breakable(text, userBreak);
+    std::istream stream(&breakable);
+    return exchange.ChangeReader().ReadStream(file.c_str(), stream);
+}
+
+} // namespace
+
+IFSelect_ReturnStatus readExchangeFile(STEPCAFControl_Reader& exchange, const ZrString& path,
+                                       const UserBreak& userBreak)
 {
     const std::string file = kernelPath(path);
     const Resource_FormatType format = ansiFormat();
-    if (format == Resource_FormatType_UTF8)
-        return exchange.ReadFile(file.c_str());
     std::string escaped;
-    if (!escapeNonUtf8Strings(fileBytes(file), format, escaped))
+    if (format != Resource_FormatType_UTF8 && escapeNonUtf8Strings(fileBytes(file), format, escaped)) {
+        std::stringbuf text(escaped);
+        std::string().swap(escaped); // no second copy while the kernel reads
+        return readText(exchange, file, text, userBreak);
+    }
+    std::filebuf text;
+    if (!userBreak.offered() || !text.open(file, std::ios::in | std::ios::binary))
         return exchange.ReadFile(file.c_str());
-    std::istringstream stream(escaped);
-    std::string().swap(escaped); // no second copy while the kernel reads
-    return exchange.ChangeReader().ReadStream(file.c_str(), stream);
+    return readText(exchange, file, text, userBreak);
 }
 
 void afterTransfer(STEPCAFControl_Reader&, const Handle(TDocStd_Document)&) {}

@@ -46,12 +46,14 @@ public:
 
     // Items are claimed from the front but converted from the last to the
     // first. The claim lock is never held across a call into the kernel, so
-    // a kernel fault cannot leave it held.
+    // a kernel fault cannot leave it held. After the user's break no item is
+    // claimed; runWorkers ends the import.
     void run(ZrRxObject* argument) override
     {
         auto* reader = static_cast<ControlReader*>(argument);
+        const UserBreak& userBreak = reader->importBreak();
         std::unique_lock<ZrMutex> guard(lock);
-        while (next != end) {
+        while (next != end && !userBreak.requested()) {
             const std::size_t index = static_cast<std::size_t>(end - next) - 1;
             ++next;
             guard.unlock();
@@ -99,6 +101,12 @@ void ControlReader::runWorkers()
     // convertItem) instead of ending the host; the host's signal handling
     // is back when the run ends.
     KernelScope kernel;
+    convertAll();
+    userBreak.check();
+}
+
+void ControlReader::convertAll()
+{
     Proc proc(!hasSurfaces(), items.begin(), items.end());
     if (workerCount <= 1) {
         proc.run(this);
@@ -117,6 +125,7 @@ void ControlReader::runWorkers()
 
 void ControlReader::convertItem(bool* noSurfaces, std::size_t index)
 {
+    userBreak.enter(ImportPhase::converting);
     ConversionContext context;
     context.colourTool = colourToolOf(document);
     WorkItem& item = items[index];

@@ -183,6 +183,46 @@ TEST_F(NimbFiles, TheCodePageIsASettingOfTheHost)
                   "    \xD0\xA1\xD0\xB1\xD0\xBE\xD1\x80\xD0\xBA\xD0\xB0" "1  [3dsolid 1]\n", "");
 }
 
+TEST_F(NimbFiles, DamagedFilesBringNothingAndSayWhy)
+{
+    const std::string swapped = fixtures::withLinesSwapped(goodIges, 2, 40, "swapped.igs");
+    const std::string why = "its IGES layout is broken: line 3 is a G line inside the D section";
+    expectOutcome(nimb({"open", swapped}), 1, "model space: 0 entities\n",
+                  "nimb: nothing imported from " + swapped + ": " + why + "\n");
+    const std::string nan = fixtures::withLineStartValue(good, "nan", "nan.stp");
+    expectOutcome(nimb({"open", nan}), 1, "model space: 0 entities\n", "nimb: nothing imported from " + nan + "\n");
+    // nimb's own reads stop where the plug-in's do, and say why.
+    const Outcome contents = nimb({"contents", swapped, nan});
+    EXPECT_EQ(contents.status, 0);
+    const std::string saidOfNan = nan + ": the kernel cannot take it: #";
+    EXPECT_EQ(contents.out.substr(0, contents.out.find('\n') + 1 + saidOfNan.size()),
+              swapped + ": " + why + "\n" + saidOfNan);
+    EXPECT_NE(contents.out.find(" (StepGeom_CartesianPoint) holds nan\n"), std::string::npos) << contents.out;
+}
+
+// Ctrl-C and --timeout, with a plug-in whose open lasts until the user's
+// break (or for ever): one line and the status say how nimb ended.
+TEST_F(NimbFiles, ACancelEndsNimbWithOneLine)
+{
+    const std::string stall = QUOR_TEST_DIR "/stall.zrx";
+    const std::string polite = fixtures::writeText("polite.stp", "");
+    const std::string interrupt = fixtures::writeText("interrupt.stp", "");
+    const std::string stubborn = fixtures::writeText("stubborn.stp", "");
+    expectOutcome(nimb({"--plugin", stall, "--timeout", "0.2", "open", polite}), 124, "",
+                  "nimb: cancelled after the time limit of 0.2 s: opening " + polite + "\n");
+    expectOutcome(nimb({"--plugin", stall, "open", interrupt}), 130, "",
+                  "nimb: cancelled by Ctrl-C: opening " + interrupt + "\n");
+    expectOutcome(nimb({"--plugin", stall, "import", interrupt, good}), 130, "",
+                  "nimb: cancelled by Ctrl-C: importing " + interrupt + "\n");
+    // An open that never looks at the break is given up after a grace period.
+    expectOutcome(nimb({"--plugin", stall, "--timeout", "0.2", "open", stubborn}), 124, "",
+                  "nimb: cancelled after the time limit of 0.2 s: opening " + stubborn +
+                      " did not stop within 2 s; nimb ends\n");
+    const Outcome refused = nimb({"--timeout", "0", "commands"});
+    EXPECT_EQ(refused.status, 2);
+    EXPECT_EQ(refused.err, "nimb: --timeout needs a number of seconds above 0, not '0' (nimb --help shows the usage)\n");
+}
+
 #ifdef QUOR_CORPUS_DIR
 // A corpus file of a Russian system: "Сборка1" of parts "Дет1" and "Дет2" in CP1251.
 TEST(NimbCorpus, TheRussianAssemblyUnderItsCodePage)

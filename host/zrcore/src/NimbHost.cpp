@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <atomic>
 #include <iostream>
 #include <stdexcept>
 
@@ -19,13 +20,22 @@
 #include "zrcore/NimbFileChecks.h"
 #include "zrcore/ZrDocumentService.h"
 #include "zrcore/ZrEdCommandStack.h"
+#include "zrcore/ZrEdUserBreak.h"
 #include "zrcore/zredvars.h"
 
 ZRRX_DEFINE_MEMBERS(ZrDocumentService, ZrRxObject, nullptr)
+ZRRX_DEFINE_MEMBERS(ZrEdUserBreakService, ZrRxObject, nullptr)
 
 namespace {
 
 NimbHost* g_host = nullptr;
+std::atomic<bool> g_userBreak{false};
+static_assert(std::atomic<bool>::is_always_lock_free, "the user break is raised in signal handlers");
+
+class HostUserBreak : public ZrEdUserBreakService {
+public:
+    bool userBreak() override { return g_userBreak.load(std::memory_order_relaxed); }
+};
 
 const wchar_t* const kLinkerKey = L"DynamicLinker";
 const wchar_t* const kCommandsKey = L"ACRX_REGISTERED_COMMANDS";
@@ -132,6 +142,7 @@ NimbHost::NimbHost(NimbHostOptions options) : m_options(std::move(options)), m_s
     if (g_host)
         throw std::logic_error("a host is already running in this process");
     g_host = this;
+    g_userBreak = false;
 
     ZrRxDictionary* registry = zrrxSysRegistry();
     m_services->linker = new ZrRxDynamicLinker;
@@ -142,6 +153,8 @@ NimbHost::NimbHost(NimbHostOptions options) : m_options(std::move(options)), m_s
         zrrxRelease(registry->atPut(kPoolKey, new ZrRxThreadPoolService(m_options.threads)));
     zrrxRegisterService(ZrDocumentService::kServiceNumber, new HostDocumentService(*this));
     zrrxRegisterService(ZrDbModelerService::kServiceNumber, new ZrDbModelerService);
+    if (m_options.userBreak)
+        zrrxRegisterService(ZrEdUserBreakService::kServiceNumber, new HostUserBreak);
 
     zrSetAnsiCodePage(m_options.codePage);
     zrdbHostApplicationServices()->setMeasurementDefault(m_options.measurement);
@@ -158,6 +171,7 @@ NimbHost::~NimbHost()
     m_documents.clear();
     zrrxRegisterService(ZrDocumentService::kServiceNumber, nullptr);
     zrrxRegisterService(ZrDbModelerService::kServiceNumber, nullptr);
+    zrrxRegisterService(ZrEdUserBreakService::kServiceNumber, nullptr);
     ZrRxDictionary* registry = zrrxSysRegistry();
     for (const wchar_t* key : {kPoolKey, kCommandsKey, kLinkerKey})
         zrrxRelease(registry->remove(key));
@@ -166,6 +180,12 @@ NimbHost::~NimbHost()
 }
 
 NimbHost* NimbHost::current() { return g_host; }
+
+void NimbHost::raiseUserBreak() { g_userBreak.store(true, std::memory_order_relaxed); }
+
+bool NimbHost::userBreakRaised() { return g_userBreak.load(std::memory_order_relaxed); }
+
+void NimbHost::clearUserBreak() { g_userBreak.store(false, std::memory_order_relaxed); }
 
 void NimbHost::message(const std::string& text) const
 {

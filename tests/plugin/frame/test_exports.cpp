@@ -158,11 +158,13 @@ TEST_F(Exports, AFailureInsideTheImportReachesNoFurtherThanTheExport)
 
 TEST_F(Exports, AKernelFaultFailsTheFileNotTheHost)
 {
-    // The kernel's IGES reader faults on a name holding a line break.
+    // The kernel's IGES transfer faults on a name given as an empty string
+    // followed by characters, in a file whose layout is sound.
     fixtures::Model model;
-    model.addPart(fixtures::box(1, 1, 1), "Line\nbreak");
+    model.addPart(fixtures::box(1, 1, 1), "Faulty");
     const std::string path = fixtures::tempPath("fault.igs");
     model.writeIges(path);
+    fixtures::replaceInFile(path, "6HFaulty", "0HFaulty");
     struct sigaction before;
     sigaction(SIGSEGV, nullptr, &before);
 

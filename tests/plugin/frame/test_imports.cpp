@@ -72,10 +72,7 @@ protected:
     static std::string write(fixtures::Model& model, const std::string& name)
     {
         const std::string path = fixtures::tempPath(name);
-        if (name.size() > 4 && name.substr(name.size() - 4) == ".igs")
-            model.writeIges(path);
-        else
-            model.writeStep(path);
+        model.write(path);
         return path;
     }
 

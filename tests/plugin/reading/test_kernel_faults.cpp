@@ -14,6 +14,7 @@
 #include <BRep_Tool.hxx>
 #include <Standard_Failure.hxx>
 
+#include <zrbase/ZrHeap.h>
 #include <zrcore/NimbHost.h>
 #include <zrdb/ZrDbBlockReference.h>
 #include <zrdb/ZrDbCurves.h>
@@ -137,4 +138,28 @@ TEST(KernelFaults, AFaultInAColourQueryOnAWorkerLeavesNoLockHeld)
         EXPECT_EQ(colour, ZrCmEntityColor(254, 0, 0));
     EXPECT_TRUE(drawing->openObjects().empty());
     EXPECT_TRUE(drawing->reportedErrors().empty());
+}
+
+TEST(KernelFaults, AReferenceCycleOverflowsTheKernelsStackWithoutHarm)
+{
+    // The kernel's check of an oriented edge that is its own edge recurses
+    // until the stack overflows, while it reads the file.
+    NimbHost host;
+    fixtures::Model model;
+    model.addPart(fixtures::box(1, 2, 3), "Box");
+    const std::string sound = fixtures::tempPath("cycle-source.stp");
+    model.writeStep(sound);
+    const ZrString path(fixtures::withEdgeOfItself(sound, "edge-of-itself.stp").c_str(), ZrString::kUtf8);
+    const long liveBlocks = zrrxLiveBlockCount();
+    usedBlockNames.clear();
+    ZrDbDatabase* failed = nullptr;
+    EXPECT_THROW(importModel(path, &failed, nullptr, kStepFile, false), Standard_Failure);
+    EXPECT_EQ(failed, nullptr);
+    EXPECT_EQ(zrrxLiveBlockCount(), liveBlocks);
+    // The next import reads as ever.
+    ZrDbDatabase* made = nullptr;
+    ASSERT_EQ(importModel(ZrString(sound.c_str(), ZrString::kUtf8), &made, nullptr, kStepFile, false), 0);
+    ASSERT_NE(made, nullptr);
+    const ZrDbDatabasePtr drawing = ZrDbDatabasePtr::adopt(made);
+    EXPECT_EQ(ZrDbObjectPtr<ZrDbBlockTableRecord>(drawing->modelSpaceId(), ZrDb::kForRead)->entityIds().size(), 1u);
 }

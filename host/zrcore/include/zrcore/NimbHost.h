@@ -30,6 +30,8 @@ struct NimbHostOptions {
     // The system's ANSI code page while the host runs (GetACP): a known code
     // page (ZrCodePage.h), or 0 for the one the locale implies.
     unsigned int codePage = 0;
+    // Offer the editor's user break (ZrEdUserBreak.h).
+    bool userBreak = true;
 };
 
 struct NimbDocument {
@@ -79,6 +81,13 @@ public:
     // Where the host reports problems of its actions; standard error by default.
     void setMessageSink(std::function<void(const std::string&)> sink) { m_messages = std::move(sink); }
     void message(const std::string& text) const;
+
+    // The user break the host offers (ZrEdUserBreak.h). It belongs to the
+    // process; raising it is safe in a signal handler. Nothing clears it but
+    // clearUserBreak.
+    static void raiseUserBreak();
+    static bool userBreakRaised();
+    static void clearUserBreak();
 
     // System variables the host keeps (short values).
     bool getVariable(const std::wstring& name, short& value) const;

@@ -13,6 +13,9 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <mutex>
+#include <unordered_map>
+#include <utility>
 
 namespace {
 
@@ -44,7 +47,24 @@ public:
         return true;
     }
 
+    // The image of a kernel parameter, looked up when it was found before:
+    // every sample of an edge along this line's direction asks for the same
+    // parameter. point is the kernel surface's point there.
     bool find(double kernel, const gp_Pnt& point, double& parameter) const
+    {
+        const std::lock_guard<std::mutex> guard(m_foundLock);
+        const auto known = m_found.find(kernel);
+        if (known != m_found.end()) {
+            parameter = known->second.second;
+            return known->second.first;
+        }
+        const bool found = findAnew(kernel, point, parameter);
+        m_found.emplace(kernel, std::make_pair(found, parameter));
+        return found;
+    }
+
+private:
+    bool findAnew(double kernel, const gp_Pnt& point, double& parameter) const
     {
         const double estimate = m_slope * kernel + m_offset;
         if (!search(point, std::clamp(estimate, m_first, m_last), parameter))
@@ -57,7 +77,6 @@ public:
         return true;
     }
 
-private:
     bool search(const gp_Pnt& point, double guess, double& parameter) const
     {
         const Extrema_LocateExtPC near(point, m_adaptor, guess, 1e-12);
@@ -87,6 +106,8 @@ private:
     double m_first, m_last;
     double m_closedLength = 0.0;
     double m_slope = 0.0, m_offset = 0.0;
+    mutable std::mutex m_foundLock;
+    mutable std::unordered_map<double, std::pair<bool, double>> m_found;
 };
 
 // Of five values across [low, high], the one where the surface moves most

@@ -2,10 +2,14 @@
 
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <vector>
 
+#include <zrbase/ZrRxDictionary.h>
+#include <zrbase/ZrRxThreadPoolService.h>
 #include <zrbr/ZrBrepBuilder.h>
 
 namespace {
@@ -27,6 +31,28 @@ double processCpu()
 // When each tick came, in order, by the clock and in processor time.
 std::vector<double> tickTimes;
 std::vector<double> tickCpu;
+
+// Processor time of each thread that converts, at the conversion's start
+// (the read's end, the third callback) and end (the 75th): the host thread
+// first, then the pool's threads.
+std::vector<double> threadsAtConvertStart, threadsAtConvertEnd;
+
+double hostThreadCpu()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+std::vector<double> threadCpu()
+{
+    std::vector<double> seconds{hostThreadCpu()};
+    if (ZrRxObject* found = zrrxSysRegistry()->at(L"ZrRxThreadPoolService"))
+        if (auto* pool = ZrRxThreadPoolService::cast(found->queryX(ZrRxThreadPoolService::desc())))
+            for (double poolThread : pool->threadCpuSeconds())
+                seconds.push_back(poolThread);
+    return seconds;
+}
 void (*nextTick)() = nullptr;
 
 // The time of the n-th tick (1-based), or fallback when there were fewer.
@@ -48,6 +74,8 @@ void ImportTimings::start()
 {
     tickTimes.clear();
     tickCpu.clear();
+    threadsAtConvertStart.clear();
+    threadsAtConvertEnd.clear();
     m_buildBefore = zrbrBuildSeconds();
     m_buildCpuBefore = zrbrBuildCpuSeconds();
     m_cpuStart = processCpu();
@@ -66,6 +94,10 @@ void ImportTimings::onTick()
 {
     tickTimes.push_back(now());
     tickCpu.push_back(processCpu());
+    if (tickTimes.size() == 3)
+        threadsAtConvertStart = threadCpu();
+    else if (tickTimes.size() == 75)
+        threadsAtConvertEnd = threadCpu();
     if (nextTick)
         nextTick();
 }
@@ -100,4 +132,20 @@ void ImportTimings::print(const std::string& file, std::ostream& out) const
 {
     printPhases("timings", file, tickTimes, m_start, m_end, m_buildAfter - m_buildBefore, out);
     printPhases("cpu", file, tickCpu, m_cpuStart, m_cpuEnd, m_buildCpuAfter - m_buildCpuBefore, out);
+    if (threadsAtConvertStart.empty() || threadsAtConvertEnd.size() != threadsAtConvertStart.size())
+        return;
+    // How the conversion's work spread over the threads: all of it against
+    // the busiest thread's share is what it would gain on as many idle cores.
+    std::string line = "threads " + file + ": convert on the host thread and each pool thread";
+    double work = 0.0, busiest = 0.0;
+    char figure[64];
+    for (std::size_t i = 0; i < threadsAtConvertStart.size(); ++i) {
+        const double spent = threadsAtConvertEnd[i] - threadsAtConvertStart[i];
+        work += spent;
+        busiest = std::max(busiest, spent);
+        std::snprintf(figure, sizeof figure, "%s %.3f s", i == 0 ? "" : ",", spent);
+        line += figure;
+    }
+    std::snprintf(figure, sizeof figure, "; work / busiest %.2f\n", busiest > 0.0 ? work / busiest : 0.0);
+    out << line << figure;
 }

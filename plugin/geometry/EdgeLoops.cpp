@@ -185,12 +185,7 @@ struct ChainSearch {
     }
 };
 
-// A NURBS surface that closes on itself in u or in v: its two sides in
-// that direction are one curve in space.
-struct Closure {
-    ZrGeInterval u, v; // the parameter ranges
-    bool closedU = false, closedV = false;
-};
+using Closure = SurfaceClosure;
 
 bool sidesMeet(const ZrGeSurface& surface, bool inU, const ZrGeInterval& along, const ZrGeInterval& across)
 {
@@ -624,15 +619,43 @@ EdgeKey edgeKeyOf(const WireEdge& use)
     return key;
 }
 
-void buildFaceLoops(const std::vector<CollectedWire>& wires, const ShapeColour& faceColour,
-                    BrepBuilderInitialData& record, FaceEntry& face, EdgeMap& edgeMap, VertexMap& vertexMap)
+FaceParameterCurves parameterCurvesOf(const std::vector<CollectedWire>& wires, const ZrGeSurface& surface)
 {
-    const bool wantsParameterCurves = face.surface && face.surface->isKindOf(ZrGe::kNurbSurface);
+    FaceParameterCurves found;
+    if (!surface.isKindOf(ZrGe::kNurbSurface))
+        return found;
+    found.found = true;
     // Where the surface closes on itself, found once for all its coedges.
-    const Closure closure = wantsParameterCurves ? closureOf(*face.surface) : Closure();
+    found.closure = closureOf(surface);
     for (const CollectedWire& wire : wires) {
-        Loop loop;
+        found.curves.emplace_back();
         for (const WireEdge& use : wire) {
+            std::unique_ptr<ZrGeCurve2d> curve;
+            if (!use.degenerate) {
+                curve = carriedParameterCurve(use, surface, found.closure);
+                if (!curve)
+                    curve = projectParameterCurve(*use.curve, surface);
+            }
+            found.curves.back().push_back(SharedRef<ZrGeCurve2d>(curve.release()));
+        }
+    }
+    return found;
+}
+
+void buildFaceLoops(const std::vector<CollectedWire>& wires, const ShapeColour& faceColour,
+                    BrepBuilderInitialData& record, FaceEntry& face, EdgeMap& edgeMap, VertexMap& vertexMap,
+                    const FaceParameterCurves* found)
+{
+    FaceParameterCurves foundHere;
+    if (!found && face.surface) {
+        foundHere = parameterCurvesOf(wires, *face.surface);
+        found = &foundHere;
+    }
+    const bool wantsParameterCurves = found && found->found;
+    for (std::size_t w = 0; w < wires.size(); ++w) {
+        Loop loop;
+        for (std::size_t k = 0; k < wires[w].size(); ++k) {
+            const WireEdge& use = wires[w][k];
             if (use.degenerate) {
                 addDegenerateLoop(use, record, face, vertexMap);
                 continue;
@@ -640,19 +663,15 @@ void buildFaceLoops(const std::vector<CollectedWire>& wires, const ShapeColour& 
             CoedgeEntry coedge;
             coedge.edge = findOrAddEdge(use, faceColour, record, edgeMap, vertexMap);
             coedge.direction = use.reversed;
-            if (wantsParameterCurves) {
-                std::unique_ptr<ZrGeCurve2d> curve = carriedParameterCurve(use, *face.surface, closure);
-                if (!curve)
-                    curve = projectParameterCurve(*use.curve, *face.surface);
-                coedge.parameterCurve = SharedRef<ZrGeCurve2d>(curve.release());
-            }
+            if (wantsParameterCurves)
+                coedge.parameterCurve = found->curves[w][k];
             loop.append(std::move(coedge));
         }
         if (!loop.isEmpty())
             face.loops.append(std::move(loop));
     }
     if (wantsParameterCurves) {
-        placeCurvesOnClosures(face, closure);
+        placeCurvesOnClosures(face, found->closure);
         bridgeCollapsedCoedges(record, face);
     }
 }

@@ -15,6 +15,7 @@
 #include <zrbase/ZrRxObject.h>
 #include <zrbase/ZrString.h>
 
+#include "geometry/ConversionContext.h"
 #include "geometry/EntityList.h"
 
 class ZrRxThreadPoolService;
@@ -94,6 +95,9 @@ protected:
     std::size_t itemCount = 0;
     std::size_t workerCount = 0;
     ZrRxThreadPoolService* threadPool = nullptr; // counted reference
+    // Where convertItem has the faces of its bodies prepared while
+    // runWorkers runs (see ConversionContext::parallelJobs).
+    ParallelJobs facePreparation;
 
 private:
     void addItem(const TopoDS_Shape& shape, const gp_Trsf& transformation);

@@ -39,7 +39,7 @@ void startRecord(BrepBuilderInitialData& record, ConversionContext& context)
 ShapeColour colourOfPart(ConversionContext& context, const ShapeColour& parent, const TopoDS_Shape& part)
 {
     ShapeColour colour;
-    colourOf(colour, context.colourTool, parent, part, XCAFDoc_ColorSurf);
+    colourOf(colour, context.colourTool, parent, part, XCAFDoc_ColorSurf, context.componentIndex);
     return colour;
 }
 
@@ -246,7 +246,7 @@ void convertShape(ConversionContext& context, const TopoDS_Shape& shape, const g
                   bool wantFreeGeometry, EntityList& entities)
 {
     ShapeColour shapeColour;
-    colourOf(shapeColour, context.colourTool, ShapeColour(), shape, XCAFDoc_ColorGen);
+    colourOf(shapeColour, context.colourTool, ShapeColour(), shape, XCAFDoc_ColorGen, context.componentIndex);
     if (contains(shape, TopAbs_SOLID)) {
         solidWalk(context, shape, itemTrsf, shapeColour, entities);
         return;

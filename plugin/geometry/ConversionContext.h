@@ -49,8 +49,12 @@ using VertexMap = std::map<ZrGePoint3d, int, VertexOrder>;
 // threads, and returns when all have ended; a job's failure is rethrown.
 using ParallelJobs = std::function<void(std::size_t count, const std::function<void(std::size_t)>& job)>;
 
+class ComponentIndex;
+
 struct ConversionContext {
     Handle(XCAFDoc_ColorTool) colourTool;
+    // Finds the labels of the colour tool's shapes quickly; may be null.
+    const ComponentIndex* componentIndex = nullptr;
     EdgeMap edgeMap;
     VertexMap vertexMap;
     // Where the faces of a body are prepared; empty: in order on this thread.

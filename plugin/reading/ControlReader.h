@@ -98,6 +98,9 @@ protected:
     // Where convertItem has the faces of its bodies prepared while
     // runWorkers runs (see ConversionContext::parallelJobs).
     ParallelJobs facePreparation;
+    // The document's assembly components for colour queries, while
+    // runWorkers runs (see ComponentIndex).
+    const ComponentIndex* componentIndex = nullptr;
 
 private:
     void addItem(const TopoDS_Shape& shape, const gp_Trsf& transformation);

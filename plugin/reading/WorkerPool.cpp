@@ -4,6 +4,7 @@
 #include <condition_variable>
 #include <exception>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include <zrbase/ZrRxThreadPoolService.h>
 
 #include "ControlReader.h"
+#include "assembly/Colours.h"
 #include "KernelScope.h"
 #include "geometry/BrepAssembly.h"
 
@@ -231,10 +233,20 @@ void ControlReader::runWorkers()
                 helpers.group->addTask(&proc, nullptr);
         proc.runBatch(count, job);
     };
+    std::unique_ptr<const ComponentIndex> components;
+    if (!shapeTool.IsNull()) {
+        OCC_CATCH_SIGNALS
+        components = std::make_unique<const ComponentIndex>(shapeTool);
+    }
+    componentIndex = components.get();
     struct Clear {
-        ParallelJobs& jobs;
-        ~Clear() { jobs = nullptr; }
-    } clear{facePreparation};
+        ControlReader& reader;
+        ~Clear()
+        {
+            reader.facePreparation = nullptr;
+            reader.componentIndex = nullptr;
+        }
+    } clear{*this};
     if (workerCount <= 1) {
         proc.run(this);
         if (helpers.group)
@@ -257,6 +269,7 @@ void ControlReader::convertItem(bool* noSurfaces, std::size_t index)
     ConversionContext context;
     context.colourTool = colourToolOf(document);
     context.parallelJobs = facePreparation;
+    context.componentIndex = componentIndex;
     WorkItem& item = items[index];
     // A kernel fault while converting becomes a kernel exception here, which
     // ends the import like any other failure (see runWorkers).

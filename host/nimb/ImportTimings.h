@@ -15,10 +15,14 @@ public:
     static void onTick();
     static void setNext(void (*next)());
 
-    // One line: the phases in seconds, the total and the peak memory.
+    // Two lines: the phases in elapsed seconds ("timings"), then in
+    // processor seconds of all threads ("cpu"), each with the total and the
+    // peak memory.
     void print(const std::string& file, std::ostream& out) const;
 
 private:
     double m_start = 0.0, m_end = 0.0;
+    double m_cpuStart = 0.0, m_cpuEnd = 0.0;
     double m_buildBefore = 0.0, m_buildAfter = 0.0;
+    double m_buildCpuBefore = 0.0, m_buildCpuAfter = 0.0;
 };

@@ -14,6 +14,7 @@
 #include <zrdb/ZrDbBody.h>
 
 #include <memory>
+#include <vector>
 
 #include "assembly/Colours.h"
 #include "geometry/SurfaceConversion.h"
@@ -38,24 +39,73 @@ void startRecord(BrepBuilderInitialData& record, ConversionContext& context)
 ShapeColour colourOfPart(ConversionContext& context, const ShapeColour& parent, const TopoDS_Shape& part)
 {
     ShapeColour colour;
-    colourOf(colour, context.colourTool, parent, part, XCAFDoc_ColorSurf);
+    colourOf(colour, context.colourTool, parent, part, XCAFDoc_ColorSurf, context.componentIndex);
     return colour;
 }
+
+// One face of a record's group, in the order the walk meets it.
+struct FaceSlot {
+    TopoDS_Face face;
+    Handle(Geom_Surface) surface;
+    gp_Trsf faceTrsf;
+    PreparedFace prepared;
+};
+
+// The faces of one record's group, met in walk order: they are prepared
+// all together (on helper threads where there are any) and filled into
+// the record in that order.
+struct GroupFaces {
+    std::vector<FaceSlot> slots;
+    std::size_t filled = 0;
+
+    void add(const TopoDS_Shape& shape, const gp_Trsf& itemTrsf)
+    {
+        for (TopExp_Explorer explorer(shape, TopAbs_FACE); explorer.More(); explorer.Next()) {
+            const TopoDS_Face& face = TopoDS::Face(explorer.Current());
+            if (face.IsNull())
+                continue;
+            FaceSlot slot;
+            slot.face = face;
+            TopLoc_Location location;
+            slot.surface = BRep_Tool::Surface(face, location);
+            slot.faceTrsf = itemTrsf;
+            if (!location.IsIdentity())
+                slot.faceTrsf.Multiply(location.Transformation());
+            slots.push_back(std::move(slot));
+        }
+    }
+
+    void prepare(const ConversionContext& context, const gp_Trsf& itemTrsf)
+    {
+        const auto prepareOne = [&](std::size_t i) {
+            FaceSlot& slot = slots[i];
+            prepareFace(slot.face, slot.surface, slot.faceTrsf, itemTrsf, slot.prepared);
+        };
+        if (context.parallelJobs && slots.size() > 1)
+            context.parallelJobs(slots.size(), prepareOne);
+        else
+            for (std::size_t i = 0; i < slots.size(); ++i)
+                prepareOne(i);
+    }
+
+    // The next count faces, filled in walk order.
+    void fill(ConversionContext& context, std::size_t count, const ShapeColour& parent,
+              BrepBuilderInitialData& record, Shell& faces)
+    {
+        for (const std::size_t end = filled + count; filled < end; ++filled) {
+            FaceSlot& slot = slots[filled];
+            fillFace(context, slot.prepared, colourOfPart(context, parent, slot.face), record, faces);
+        }
+    }
+};
 
 void faceWalk(ConversionContext& context, const TopoDS_Shape& shape, const gp_Trsf& itemTrsf,
               const ShapeColour& parent, BrepBuilderInitialData& record, Shell& faces)
 {
-    for (TopExp_Explorer explorer(shape, TopAbs_FACE); explorer.More(); explorer.Next()) {
-        const TopoDS_Face& face = TopoDS::Face(explorer.Current());
-        if (face.IsNull())
-            continue;
-        TopLoc_Location location;
-        const Handle(Geom_Surface) surface = BRep_Tool::Surface(face, location);
-        gp_Trsf faceTrsf = itemTrsf;
-        if (!location.IsIdentity())
-            faceTrsf.Multiply(location.Transformation());
-        convertFace(context, face, surface, faceTrsf, itemTrsf, colourOfPart(context, parent, face), record, faces);
-    }
+    GroupFaces group;
+    group.add(shape, itemTrsf);
+    group.prepare(context, itemTrsf);
+    group.fill(context, group.slots.size(), parent, record, faces);
 }
 
 // A closed shell on its own bounds a solid; files give some with their
@@ -77,14 +127,29 @@ TopoDS_Shape facingOut(const TopoDS_Shape& shell)
 void shellWalk(ConversionContext& context, const TopoDS_Shape& shape, const gp_Trsf& itemTrsf,
                const ShapeColour& parent, BrepBuilderInitialData& record, Complex& shells, bool freeShells)
 {
+    // The faces of every shell first, then each shell filled in turn.
+    struct ShellFaces {
+        TopoDS_Shape shell;
+        bool hasFaces;
+        std::size_t count;
+    };
+    std::vector<ShellFaces> walked;
+    GroupFaces group;
     for (TopExp_Explorer explorer(shape, TopAbs_SHELL); explorer.More(); explorer.Next()) {
         const TopoDS_Shape& shell = explorer.Current();
         if (shell.IsNull())
             continue;
+        const std::size_t before = group.slots.size();
+        const bool hasFaces = contains(shell, TopAbs_FACE);
+        if (hasFaces)
+            group.add(freeShells ? facingOut(shell) : shell, itemTrsf);
+        walked.push_back({shell, hasFaces, group.slots.size() - before});
+    }
+    group.prepare(context, itemTrsf);
+    for (const ShellFaces& shell : walked) {
         Shell faces;
-        if (contains(shell, TopAbs_FACE))
-            faceWalk(context, freeShells ? facingOut(shell) : shell, itemTrsf, colourOfPart(context, parent, shell),
-                     record, faces);
+        if (shell.hasFaces)
+            group.fill(context, shell.count, colourOfPart(context, parent, shell.shell), record, faces);
         shells.append(std::move(faces));
     }
 }
@@ -181,7 +246,7 @@ void convertShape(ConversionContext& context, const TopoDS_Shape& shape, const g
                   bool wantFreeGeometry, EntityList& entities)
 {
     ShapeColour shapeColour;
-    colourOf(shapeColour, context.colourTool, ShapeColour(), shape, XCAFDoc_ColorGen);
+    colourOf(shapeColour, context.colourTool, ShapeColour(), shape, XCAFDoc_ColorGen, context.componentIndex);
     if (contains(shape, TopAbs_SOLID)) {
         solidWalk(context, shape, itemTrsf, shapeColour, entities);
         return;

@@ -7,6 +7,8 @@
 #include <zrbase/ZrGeEntity.h>
 #include <zrbase/ZrGePoint3d.h>
 
+#include <cstddef>
+#include <functional>
 #include <map>
 
 // Orders points coordinate by coordinate (x, then y, then z). A difference
@@ -43,8 +45,18 @@ struct VertexOrder {
 using EdgeMap = std::map<EdgeKey, int, EdgeKeyOrder>;
 using VertexMap = std::map<ZrGePoint3d, int, VertexOrder>;
 
+// Runs job(0) to job(count - 1), each once, in any order and on any
+// threads, and returns when all have ended; a job's failure is rethrown.
+using ParallelJobs = std::function<void(std::size_t count, const std::function<void(std::size_t)>& job)>;
+
+class ComponentIndex;
+
 struct ConversionContext {
     Handle(XCAFDoc_ColorTool) colourTool;
+    // Finds the labels of the colour tool's shapes quickly; may be null.
+    const ComponentIndex* componentIndex = nullptr;
     EdgeMap edgeMap;
     VertexMap vertexMap;
+    // Where the faces of a body are prepared; empty: in order on this thread.
+    ParallelJobs parallelJobs;
 };

@@ -24,7 +24,6 @@
 #include <gp_Hypr2d.hxx>
 #include <gp_Parab2d.hxx>
 
-#include <zrbase/GeExInterface.h>
 #include <zrbase/ZrGeCircArc3d.h>
 #include <zrbase/ZrGeEllipArc3d.h>
 #include <zrbase/ZrGeLineSeg3d.h>
@@ -32,6 +31,8 @@
 
 #include <algorithm>
 #include <cmath>
+
+#include "geometry/CurveSize.h"
 
 namespace {
 
@@ -178,17 +179,14 @@ std::unique_ptr<ZrGeCurve3d> splineCurve(const TopoDS_Edge& edge, Handle(Geom_BS
 
     std::unique_ptr<ZrGeNurbCurve3d> curve = hostSpline(*spline, placement);
     // Ends within a millionth of the curve's size count as the curve's own.
-    const double size = GeExInterface::get().curveSize(*curve);
-    ZrGeTol endTol;
-    endTol.setEqualPoint(size * 1e-6);
-    endTol.setEqualVector(size * 1e-6);
+    const CurveSize size(*curve);
     ZrGeInterval range(1e-12);
     curve->getInterval(range);
     double lower = range.lowerBound();
     double upper = range.upperBound();
-    if (!curve->startPoint().isEqualTo(startPoint, endTol))
+    if (!size.covers(curve->startPoint().distanceTo(startPoint), 1e-6))
         lower = curve->paramOf(startPoint, ZrGeContext::gTol);
-    if (!curve->endPoint().isEqualTo(endPoint, endTol))
+    if (!size.covers(curve->endPoint().distanceTo(endPoint), 1e-6))
         upper = curve->paramOf(endPoint, ZrGeContext::gTol);
     if (!(upper > lower + 1e-10) || !curve->setInterval(ZrGeInterval(lower, upper, 1e-12)))
         return nullptr;

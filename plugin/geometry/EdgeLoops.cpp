@@ -25,8 +25,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "geometry/CurveConversion.h"
+#include "geometry/CurveSize.h"
 
 namespace {
 
@@ -143,8 +145,11 @@ int findOrAddEdge(const WireEdge& use, const ShapeColour& faceColour, BrepBuilde
 // curve's end, or at least lands on that end.
 bool endFits(const ZrGePoint2d& end2d, const ZrGePoint3d& end3d, const ZrGeSurface& surface, const ZrGeTol& tol)
 {
-    const ZrGePoint2d expected = surface.paramOf(end3d, ZrGeContext::gTol);
-    return end2d.isEqualTo(expected, tol) || surface.evalPoint(end2d).isEqualTo(end3d, tol);
+    // Landing on the end settles it without the search for the end's
+    // parameters, which on a spline costs a thousand times more.
+    if (surface.evalPoint(end2d).isEqualTo(end3d, tol))
+        return true;
+    return end2d.isEqualTo(surface.paramOf(end3d, ZrGeContext::gTol), tol);
 }
 
 // Puts the edges in chain order. Each step takes the first unused edge that
@@ -180,12 +185,7 @@ struct ChainSearch {
     }
 };
 
-// A NURBS surface that closes on itself in u or in v: its two sides in
-// that direction are one curve in space.
-struct Closure {
-    ZrGeInterval u, v; // the parameter ranges
-    bool closedU = false, closedV = false;
-};
+using Closure = SurfaceClosure;
 
 bool sidesMeet(const ZrGeSurface& surface, bool inU, const ZrGeInterval& along, const ZrGeInterval& across)
 {
@@ -268,9 +268,8 @@ ZrGeVector2d acrossTheClosure(const ZrGeCurve2d& curve, const Closure& closure)
 // the surface's parameters (its sense on the surface is the coedge's
 // direction and the face's taken together): a coedge climbing in v belongs
 // on the high side in u, one running on in u on the low side in v.
-void placeCurvesOnClosures(FaceEntry& face)
+void placeCurvesOnClosures(FaceEntry& face, const Closure& closure)
 {
-    const Closure closure = closureOf(*face.surface);
     if (!closure.closedU && !closure.closedV)
         return;
     for (Loop& loop : face.loops)
@@ -297,17 +296,16 @@ void placeCurvesOnClosures(FaceEntry& face)
         }
 }
 
-// How closely a parameter curve must follow its edge: a hundred-thousandth
-// of a unit for short curves, a thousandth of the curve's size otherwise.
-ZrGeTol fitTolerance(const ZrGeCurve3d& curve)
+ZrGeTol tolerance(double distance)
 {
-    const double size = GeExInterface::get().curveSize(curve);
-    const double fit = size < 0.01 ? 1e-5 : size * 0.001;
     ZrGeTol tol;
-    tol.setEqualPoint(fit);
-    tol.setEqualVector(fit);
+    tol.setEqualPoint(distance);
+    tol.setEqualVector(distance);
     return tol;
 }
+
+// How closely a parameter curve must follow its edge (see fitDistance).
+ZrGeTol fitTolerance(const ZrGeCurve3d& curve) { return tolerance(fitDistance(CurveSize(curve).exact())); }
 
 // The kernel curve over [first, last] as a spline with the same parameter;
 // null for curves that have no such exact form.
@@ -353,17 +351,27 @@ double widthsInto(double value, const ZrGeInterval& range, bool closed)
     return 0.0;
 }
 
-bool follows(const ZrGeCurve2d& curve2d, const ZrGeCurve3d& curve, const ZrGeSurface& surface, const ZrGeTol& tol)
+// The farthest the surface point of curve2d strays from the curve at
+// samples of the curve's range (a distance that is no number counts as
+// infinite); once past beyond it stops.
+double strays(const ZrGeCurve2d& curve2d, const ZrGeCurve3d& curve, const ZrGeSurface& surface, double beyond)
 {
     ZrGeInterval range(1e-12);
     curve.getInterval(range);
     constexpr int kSamples = 16;
-    for (int i = 0; i <= kSamples; ++i) {
+    double farthest = 0.0;
+    for (int i = 0; i <= kSamples && farthest <= beyond; ++i) {
         const double s = range.lowerBound() + (range.upperBound() - range.lowerBound()) * i / kSamples;
-        if (!surface.evalPoint(curve2d.evalPoint(s)).isEqualTo(curve.evalPoint(s), tol))
-            return false;
+        const double distance = surface.evalPoint(curve2d.evalPoint(s)).distanceTo(curve.evalPoint(s));
+        if (!(distance <= farthest))
+            farthest = std::isnan(distance) ? std::numeric_limits<double>::infinity() : distance;
     }
-    return true;
+    return farthest;
+}
+
+bool follows(const ZrGeCurve2d& curve2d, const ZrGeCurve3d& curve, const ZrGeSurface& surface, const ZrGeTol& tol)
+{
+    return strays(curve2d, curve, surface, tol.equalPoint()) <= tol.equalPoint();
 }
 
 // The kernel's own parameter curve of the edge, where the host surface has
@@ -371,7 +379,8 @@ bool follows(const ZrGeCurve2d& curve2d, const ZrGeCurve3d& curve, const ZrGeSur
 // curve's parameter, moved by whole widths into the range of a surface that
 // closes on itself, and kept only when it follows the edge as closely as a
 // projection must. It keeps the face's trim exactly as the file gives it.
-std::unique_ptr<ZrGeCurve2d> carriedParameterCurve(const WireEdge& use, const ZrGeSurface& surface)
+std::unique_ptr<ZrGeCurve2d> carriedParameterCurve(const WireEdge& use, const ZrGeSurface& surface,
+                                                   const Closure& closure)
 {
     if (use.kernelParameterCurve.IsNull())
         return nullptr;
@@ -389,7 +398,6 @@ std::unique_ptr<ZrGeCurve2d> carriedParameterCurve(const WireEdge& use, const Zr
     }
     if (spline.IsNull())
         return nullptr;
-    const Closure closure = closureOf(surface);
     const gp_Pnt2d middle = spline->Value(0.5 * (t0 + t1));
     const ZrGeVector2d shift(widthsInto(middle.X(), closure.u, closure.closedU),
                              widthsInto(middle.Y(), closure.v, closure.closedV));
@@ -405,12 +413,19 @@ std::unique_ptr<ZrGeCurve2d> carriedParameterCurve(const WireEdge& use, const Zr
             weights.append(spline->Weight(i));
     }
     auto carried = std::make_unique<ZrGeNurbCurve2d>(spline->Degree(), knots, points, weights, false);
-    ZrGeTol tol = fitTolerance(*use.curve);
-    if (!use.kernelCurveFitted && use.kernelTolerance > tol.equalPoint()) {
-        tol.setEqualPoint(use.kernelTolerance);
-        tol.setEqualVector(use.kernelTolerance);
-    }
-    if (!carried->isValid() || !follows(*carried, *use.curve, surface, tol))
+    if (!carried->isValid())
+        return nullptr;
+    // The fit distance, or the file's own edge tolerance where that is
+    // larger and the curve is the file's own; the bounds of the curve's size
+    // bound it, and decide unless the curve strays in between.
+    const auto allowed = [&](double size) {
+        const double fit = fitDistance(size);
+        return !use.kernelCurveFitted && use.kernelTolerance > fit ? use.kernelTolerance : fit;
+    };
+    const CurveSize size(*use.curve);
+    const double most = allowed(size.upper());
+    const double farthest = strays(*carried, *use.curve, surface, most);
+    if (farthest > most || (farthest > allowed(size.lower()) && farthest > allowed(size.exact())))
         return nullptr;
     return carried;
 }
@@ -457,8 +472,9 @@ void bridgeCollapsedCoedges(const BrepBuilderInitialData& record, FaceEntry& fac
         std::vector<bool> collapsed(static_cast<std::size_t>(n), false);
         int count = 0;
         for (int k = 0; k < n; ++k) {
-            const ZrGeCurve3d& curve = *record.edges[loop[k].edge].curve;
-            collapsed[k] = GeExInterface::get().curveSize(curve) < fitTolerance(curve).equalPoint();
+            // Shorter than its fit distance: below a hundred-thousandth.
+            const CurveSize size(*record.edges[loop[k].edge].curve);
+            collapsed[k] = size.upper() < 1e-5 || (size.lower() < 1e-5 && size.exact() < 1e-5);
             count += collapsed[k] ? 1 : 0;
         }
         if (count == 0 || count == n)
@@ -603,13 +619,43 @@ EdgeKey edgeKeyOf(const WireEdge& use)
     return key;
 }
 
-void buildFaceLoops(const std::vector<CollectedWire>& wires, const ShapeColour& faceColour,
-                    BrepBuilderInitialData& record, FaceEntry& face, EdgeMap& edgeMap, VertexMap& vertexMap)
+FaceParameterCurves parameterCurvesOf(const std::vector<CollectedWire>& wires, const ZrGeSurface& surface)
 {
-    const bool wantsParameterCurves = face.surface && face.surface->isKindOf(ZrGe::kNurbSurface);
+    FaceParameterCurves found;
+    if (!surface.isKindOf(ZrGe::kNurbSurface))
+        return found;
+    found.found = true;
+    // Where the surface closes on itself, found once for all its coedges.
+    found.closure = closureOf(surface);
     for (const CollectedWire& wire : wires) {
-        Loop loop;
+        found.curves.emplace_back();
         for (const WireEdge& use : wire) {
+            std::unique_ptr<ZrGeCurve2d> curve;
+            if (!use.degenerate) {
+                curve = carriedParameterCurve(use, surface, found.closure);
+                if (!curve)
+                    curve = projectParameterCurve(*use.curve, surface);
+            }
+            found.curves.back().push_back(SharedRef<ZrGeCurve2d>(curve.release()));
+        }
+    }
+    return found;
+}
+
+void buildFaceLoops(const std::vector<CollectedWire>& wires, const ShapeColour& faceColour,
+                    BrepBuilderInitialData& record, FaceEntry& face, EdgeMap& edgeMap, VertexMap& vertexMap,
+                    const FaceParameterCurves* found)
+{
+    FaceParameterCurves foundHere;
+    if (!found && face.surface) {
+        foundHere = parameterCurvesOf(wires, *face.surface);
+        found = &foundHere;
+    }
+    const bool wantsParameterCurves = found && found->found;
+    for (std::size_t w = 0; w < wires.size(); ++w) {
+        Loop loop;
+        for (std::size_t k = 0; k < wires[w].size(); ++k) {
+            const WireEdge& use = wires[w][k];
             if (use.degenerate) {
                 addDegenerateLoop(use, record, face, vertexMap);
                 continue;
@@ -617,19 +663,15 @@ void buildFaceLoops(const std::vector<CollectedWire>& wires, const ShapeColour& 
             CoedgeEntry coedge;
             coedge.edge = findOrAddEdge(use, faceColour, record, edgeMap, vertexMap);
             coedge.direction = use.reversed;
-            if (wantsParameterCurves) {
-                std::unique_ptr<ZrGeCurve2d> curve = carriedParameterCurve(use, *face.surface);
-                if (!curve)
-                    curve = projectParameterCurve(*use.curve, *face.surface);
-                coedge.parameterCurve = SharedRef<ZrGeCurve2d>(curve.release());
-            }
+            if (wantsParameterCurves)
+                coedge.parameterCurve = found->curves[w][k];
             loop.append(std::move(coedge));
         }
         if (!loop.isEmpty())
             face.loops.append(std::move(loop));
     }
     if (wantsParameterCurves) {
-        placeCurvesOnClosures(face);
+        placeCurvesOnClosures(face, found->closure);
         bridgeCollapsedCoedges(record, face);
     }
 }

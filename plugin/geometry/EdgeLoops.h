@@ -7,6 +7,7 @@
 
 #include <zrbase/ZrGeCurve2d.h>
 #include <zrbase/ZrGeCurve3d.h>
+#include <zrbase/ZrGeInterval.h>
 #include <zrbase/ZrGeSurface.h>
 
 #include <functional>
@@ -76,12 +77,32 @@ struct ParameterMap {
 // pointwise map fails, they are dropped and the loops get projected ones.
 void mapKernelParameterCurves(std::vector<CollectedWire>& wires, const ParameterMap* map);
 
+// Where a NURBS surface closes on itself: its two sides in u or in v are
+// one curve in space.
+struct SurfaceClosure {
+    ZrGeInterval u{1e-12}, v{1e-12}; // the parameter ranges
+    bool closedU = false, closedV = false;
+};
+
+// The parameter curves of a face's coedges on its NURBS surface, found
+// before its loops are built, where they depend on nothing but the face: by
+// wire and use, empty where a use is degenerate or none was found. Made on
+// any thread.
+struct FaceParameterCurves {
+    bool found = false; // false: the surface wants none
+    SurfaceClosure closure;
+    std::vector<std::vector<SharedRef<ZrGeCurve2d>>> curves;
+};
+FaceParameterCurves parameterCurvesOf(const std::vector<CollectedWire>& wires, const ZrGeSurface& surface);
+
 // Adds the loops of the collected wires to face, and their edges and
 // vertices to record, reusing those the maps already know. Edges without a
 // 3D curve become loops of their own. On a NURBS surface every coedge gets
-// its parameter curve when the host can project it.
+// its parameter curve when the host can project it: the one found already
+// when found is given (parameterCurvesOf of the same wires and surface).
 void buildFaceLoops(const std::vector<CollectedWire>& wires, const ShapeColour& faceColour,
-                    BrepBuilderInitialData& record, FaceEntry& face, EdgeMap& edgeMap, VertexMap& vertexMap);
+                    BrepBuilderInitialData& record, FaceEntry& face, EdgeMap& edgeMap, VertexMap& vertexMap,
+                    const FaceParameterCurves* found = nullptr);
 
 // The parameter curve of curve on surface as a new NURBS 2D curve, or null
 // when the projection fails or its ends do not meet the curve's.

@@ -13,6 +13,9 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <mutex>
+#include <unordered_map>
+#include <utility>
 
 namespace {
 
@@ -28,7 +31,11 @@ public:
           m_last(line->LastParameter())
     {
         m_closedLength = line->Value(m_first).Distance(line->Value(m_last)) <= reach ? m_last - m_first : 0.0;
+        // Set up once for every search: setting it up costs as much as a search.
+        m_locator.Initialize(m_adaptor, m_adaptor.FirstParameter(), m_adaptor.LastParameter(), 1e-12);
     }
+    LineParameter(const LineParameter&) = delete; // the locator keeps the adaptor's address
+    LineParameter& operator=(const LineParameter&) = delete;
 
     // Fixes the straight estimate from two parameters of the kernel and the
     // points they give, which must lie inside the line.
@@ -44,7 +51,24 @@ public:
         return true;
     }
 
+    // The image of a kernel parameter, looked up when it was found before:
+    // every sample of an edge along this line's direction asks for the same
+    // parameter. point is the kernel surface's point there.
     bool find(double kernel, const gp_Pnt& point, double& parameter) const
+    {
+        const std::lock_guard<std::mutex> guard(m_foundLock);
+        const auto known = m_found.find(kernel);
+        if (known != m_found.end()) {
+            parameter = known->second.second;
+            return known->second.first;
+        }
+        const bool found = findAnew(kernel, point, parameter);
+        m_found.emplace(kernel, std::make_pair(found, parameter));
+        return found;
+    }
+
+private:
+    bool findAnew(double kernel, const gp_Pnt& point, double& parameter) const
     {
         const double estimate = m_slope * kernel + m_offset;
         if (!search(point, std::clamp(estimate, m_first, m_last), parameter))
@@ -57,10 +81,10 @@ public:
         return true;
     }
 
-private:
     bool search(const gp_Pnt& point, double guess, double& parameter) const
     {
-        const Extrema_LocateExtPC near(point, m_adaptor, guess, 1e-12);
+        m_locator.Perform(point, guess);
+        const Extrema_LocateExtPC& near = m_locator;
         if (near.IsDone() && near.IsMin() && near.SquareDistance() <= m_reach * m_reach) {
             parameter = near.Point().Parameter();
             return true;
@@ -87,6 +111,10 @@ private:
     double m_first, m_last;
     double m_closedLength = 0.0;
     double m_slope = 0.0, m_offset = 0.0;
+    // Used by one search at a time: under m_foundLock, or while calibrating.
+    mutable Extrema_LocateExtPC m_locator;
+    mutable std::mutex m_foundLock;
+    mutable std::unordered_map<double, std::pair<bool, double>> m_found;
 };
 
 // Of five values across [low, high], the one where the surface moves most

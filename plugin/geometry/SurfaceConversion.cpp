@@ -42,16 +42,14 @@ constexpr double kHalfPi = 1.5707963267948966;
 // How far an extrusion's surface reaches along its direction at least.
 constexpr double kExtrusionReach = 1000.0;
 
-// One face being converted.
+// One face being prepared.
 struct FaceJob {
-    ConversionContext& context;
     const TopoDS_Face& face;
     const gp_Trsf& faceTrsf;
     const gp_Trsf& shapeTrsf;
-    const ShapeColour& faceColour;
-    BrepBuilderInitialData& record;
     FaceEntry& entry;
-    std::vector<CollectedWire> wires;
+    std::vector<CollectedWire>& wires;
+    FaceParameterCurves& parameterCurves;
     // The host surface is the face's own spline: it has its parameters.
     bool keepsParameters = false;
     // The kernel spline the host surface was made from, when a conversion
@@ -135,7 +133,7 @@ void carryParameterCurves(FaceJob& job, const ZrGeSurface& host)
 }
 
 // The steps every surface kind shares: wires first, then the surface, then
-// the loops on it.
+// the parameter curves on it; the loops follow when the face is filled in.
 void runProcedure(FaceJob& job, const SurfaceMaker& makeSurface)
 {
     if (!collectFaceWires(job.face, job.shapeTrsf, job.wires))
@@ -144,10 +142,10 @@ void runProcedure(FaceJob& job, const SurfaceMaker& makeSurface)
     if (!surface)
         return;
     carryParameterCurves(job, *surface);
+    job.parameterCurves = parameterCurvesOf(job.wires, *surface);
     job.entry.surface = SharedRef<ZrGeSurface>(surface.release());
     job.entry.reserved48 = 0;
     job.entry.reserved56 = 0;
-    buildFaceLoops(job.wires, job.faceColour, job.record, job.entry, job.context.edgeMap, job.context.vertexMap);
 }
 
 std::unique_ptr<ZrGeSurface> planeOf(const Geom_Plane& plane, const gp_Trsf& trsf)
@@ -533,26 +531,41 @@ void convertOn(FaceJob& job, const Handle(Geom_Surface)& surface)
 
 } // namespace
 
-void convertFace(ConversionContext& context, const TopoDS_Face& face, const Handle(Geom_Surface)& surface,
-                 const gp_Trsf& faceTrsf, const gp_Trsf& shapeTrsf, const ShapeColour& faceColour,
-                 BrepBuilderInitialData& record, Shell& faceList)
+void prepareFace(const TopoDS_Face& face, const Handle(Geom_Surface)& surface, const gp_Trsf& faceTrsf,
+                 const gp_Trsf& shapeTrsf, PreparedFace& prepared)
 {
     if (surface.IsNull())
         return;
     // A trimmed surface is its basis: the face's wires bound it anyway.
     if (auto trimmed = Handle(Geom_RectangularTrimmedSurface)::DownCast(surface)) {
-        convertFace(context, face, trimmed->BasisSurface(), faceTrsf, shapeTrsf, faceColour, record, faceList);
+        prepareFace(face, trimmed->BasisSurface(), faceTrsf, shapeTrsf, prepared);
         return;
     }
-    FaceEntry entry;
-    entry.direction = face.Orientation() == TopAbs_REVERSED ? 1 : 0;
-    FaceJob job{context, face, faceTrsf, shapeTrsf, faceColour, record, entry, {}, false, nullptr};
+    prepared.entry.direction = face.Orientation() == TopAbs_REVERSED ? 1 : 0;
+    FaceJob job{face, faceTrsf, shapeTrsf, prepared.entry, prepared.wires, prepared.parameterCurves, false, nullptr};
     convertOn(job, surface);
+}
+
+void fillFace(ConversionContext& context, PreparedFace& prepared, const ShapeColour& faceColour,
+              BrepBuilderInitialData& record, Shell& faceList)
+{
+    FaceEntry& entry = prepared.entry;
     if (!entry.surface)
         return;
+    buildFaceLoops(prepared.wires, faceColour, record, entry, context.edgeMap, context.vertexMap,
+                   &prepared.parameterCurves);
     if (faceColour.hasColour) {
         entry.hasColour = 1;
         entry.colour = faceColour.colour;
     }
     faceList.append(std::move(entry));
+}
+
+void convertFace(ConversionContext& context, const TopoDS_Face& face, const Handle(Geom_Surface)& surface,
+                 const gp_Trsf& faceTrsf, const gp_Trsf& shapeTrsf, const ShapeColour& faceColour,
+                 BrepBuilderInitialData& record, Shell& faceList)
+{
+    PreparedFace prepared;
+    prepareFace(face, surface, faceTrsf, shapeTrsf, prepared);
+    fillFace(context, prepared, faceColour, record, faceList);
 }

@@ -4,9 +4,12 @@
 #include <TopoDS_Face.hxx>
 #include <gp_Trsf.hxx>
 
+#include <vector>
+
 #include "assembly/Colours.h"
 #include "geometry/BrepRecord.h"
 #include "geometry/ConversionContext.h"
+#include "geometry/EdgeLoops.h"
 
 // Appends to faceList the entry of face: its surface as a host surface
 // placed by faceTrsf (the item's placement with the face's location), its
@@ -19,3 +22,18 @@
 void convertFace(ConversionContext& context, const TopoDS_Face& face, const Handle(Geom_Surface)& surface,
                  const gp_Trsf& faceTrsf, const gp_Trsf& shapeTrsf, const ShapeColour& faceColour,
                  BrepBuilderInitialData& record, Shell& faceList);
+
+// convertFace in two steps. The first does all that depends on the face
+// alone (its surface, wires and parameter curves) and may run on any
+// thread; the second, on the thread that fills the record, adds its loops,
+// edges and vertices there and appends the entry to faceList. Faces filled
+// in the same order as convertFace would take them give the same record.
+struct PreparedFace {
+    FaceEntry entry; // no surface: the face is left out
+    std::vector<CollectedWire> wires;
+    FaceParameterCurves parameterCurves;
+};
+void prepareFace(const TopoDS_Face& face, const Handle(Geom_Surface)& surface, const gp_Trsf& faceTrsf,
+                 const gp_Trsf& shapeTrsf, PreparedFace& prepared);
+void fillFace(ConversionContext& context, PreparedFace& prepared, const ShapeColour& faceColour,
+              BrepBuilderInitialData& record, Shell& faceList);

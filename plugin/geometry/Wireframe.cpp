@@ -56,14 +56,14 @@ void convertFreeEdges(ConversionContext& context, const TopoDS_Shape& shape, con
     // the shape's general colour does not find.
     ShapeColour curvesColour = shapeColour;
     if (!curvesColour.hasColour)
-        colourOf(curvesColour, context.colourTool, shapeColour, shape, XCAFDoc_ColorCurv);
+        colourOf(curvesColour, context.colourTool, shapeColour, shape, XCAFDoc_ColorCurv, context.componentIndex);
     for (TopExp_Explorer edges(shape, TopAbs_EDGE); edges.More(); edges.Next()) {
         const TopoDS_Edge& edge = TopoDS::Edge(edges.Current());
         const std::unique_ptr<ZrGeCurve3d> curve = edgeCurve(edge, itemTrsf);
         if (!curve)
             continue;
         ShapeColour edgeColour;
-        colourOf(edgeColour, context.colourTool, curvesColour, edge, XCAFDoc_ColorCurv);
+        colourOf(edgeColour, context.colourTool, curvesColour, edge, XCAFDoc_ColorCurv, context.componentIndex);
         std::unique_ptr<ZrDbCurve> entity = entityFor(*curve);
         if (!entity || entity->setFromGeCurve(*curve, nullptr, ZrGeContext::gTol) != Nimb::eOk)
             continue;

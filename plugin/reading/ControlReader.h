@@ -16,6 +16,7 @@
 #include <zrbase/ZrString.h>
 
 #include "UserBreak.h"
+#include "geometry/ConversionContext.h"
 #include "geometry/EntityList.h"
 
 class ZrRxThreadPoolService;
@@ -98,6 +99,12 @@ protected:
     std::size_t workerCount = 0;
     ZrRxThreadPoolService* threadPool = nullptr; // counted reference
     UserBreak userBreak;                         // the host's, when it offers one
+    // Where convertItem has the faces of its bodies prepared while
+    // runWorkers runs (see ConversionContext::parallelJobs).
+    ParallelJobs facePreparation;
+    // The document's assembly components for colour queries, while
+    // runWorkers runs (see ComponentIndex).
+    const ComponentIndex* componentIndex = nullptr;
 
 private:
     void convertAll();

@@ -48,15 +48,10 @@ GeExInterface& GeExInterface::get()
     return instance;
 }
 
-double GeExInterface::curveSize(const ZrGeCurve3d& curve) const
+namespace {
+
+double measuredCurveSize(const GeKernel::Curve& kernel, const ZrGeInterval& range)
 {
-    if (curve.type() == ZrGe::kLineSeg3d)
-        return static_cast<const ZrGeLineSeg3d&>(curve).length();
-    const GeKernel::Curve kernel = GeKernel::curve(curve);
-    ZrGeInterval range;
-    curve.getInterval(range);
-    if (kernel.curve.IsNull() || !range.isBounded())
-        return 0.0;
     try {
         Bnd_Box box;
         const GeomAdaptor_Curve adaptor(kernel.curve, range.lowerBound() + kernel.shift,
@@ -66,6 +61,31 @@ double GeExInterface::curveSize(const ZrGeCurve3d& curve) const
     } catch (const Standard_Failure&) {
         return 0.0;
     }
+}
+
+} // namespace
+
+double GeExInterface::curveSize(const ZrGeCurve3d& curve) const
+{
+    if (curve.type() == ZrGe::kLineSeg3d)
+        return static_cast<const ZrGeLineSeg3d&>(curve).length();
+    const GeKernel::Curve kernel = GeKernel::curve(curve);
+    ZrGeInterval range;
+    curve.getInterval(range);
+    if (kernel.curve.IsNull() || !range.isBounded())
+        return 0.0;
+    // A spline's size is remembered with its kernel form; other curves are
+    // measured in closed form.
+    const ZrGeKernelData* kept = curve.type() == ZrGe::kNurbCurve3d
+                                     ? GeKernelAccess::data(static_cast<const ZrGeNurbCurve3d&>(curve))
+                                     : nullptr;
+    double size = 0.0;
+    if (kept && kept->measuredSize(range.lowerBound(), range.upperBound(), size))
+        return size;
+    size = measuredCurveSize(kernel, range);
+    if (kept)
+        kept->keepSize(range.lowerBound(), range.upperBound(), size);
+    return size;
 }
 
 ZrGeNurbCurve2d* GeExInterface::convertToNurbCurve(const ZrGeCurve2d& curve, const ZrGeTol&,

@@ -14,6 +14,7 @@
 #include <gp_Vec.hxx>
 
 #include <memory>
+#include <mutex>
 #include <utility>
 
 #include "zrbase/ZrGeCurve3d.h"
@@ -22,11 +23,37 @@
 #include "zrbase/ZrGeNurbSurface.h"
 #include "zrbase/ZrGeSurface.h"
 
-// The kernel form a host spline keeps (see ZrGeEntity.h).
+// The kernel form a host spline keeps (see ZrGeEntity.h), shared by the
+// spline's copies, which may be on several threads.
 class ZrGeKernelData {
 public:
     explicit ZrGeKernelData(Handle(Standard_Transient) kernel) : object(std::move(kernel)) {}
     const Handle(Standard_Transient) object;
+
+    // The size of the object over [lower, upper] when it was measured
+    // already: measuring a spline's bounding box takes an optimisation, and
+    // the same size is asked for many times (see GeExInterface::curveSize).
+    bool measuredSize(double lower, double upper, double& size) const
+    {
+        const std::lock_guard<std::mutex> guard(m_sizeLock);
+        if (!m_sizeKnown || m_sizeLower != lower || m_sizeUpper != upper)
+            return false;
+        size = m_size;
+        return true;
+    }
+    void keepSize(double lower, double upper, double size) const
+    {
+        const std::lock_guard<std::mutex> guard(m_sizeLock);
+        m_sizeKnown = true;
+        m_sizeLower = lower;
+        m_sizeUpper = upper;
+        m_size = size;
+    }
+
+private:
+    mutable std::mutex m_sizeLock;
+    mutable bool m_sizeKnown = false;
+    mutable double m_sizeLower = 0.0, m_sizeUpper = 0.0, m_size = 0.0;
 };
 
 // Reads the kept kernel form of the host splines.
@@ -36,6 +63,11 @@ public:
     static Handle(Standard_Transient) kept(const Spline& spline)
     {
         return spline.m_kernel ? spline.m_kernel->object : Handle(Standard_Transient)();
+    }
+    template <typename Spline>
+    static const ZrGeKernelData* data(const Spline& spline)
+    {
+        return spline.m_kernel.get();
     }
 };
 

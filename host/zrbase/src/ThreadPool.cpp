@@ -1,6 +1,7 @@
 #include "zrbase/ZrRxThreadPoolService.h"
 
 #include <algorithm>
+#include <ctime>
 #include <iostream>
 
 ZRRX_DEFINE_MEMBERS(ZrRxTask, ZrRxObject, nullptr)
@@ -8,6 +9,26 @@ ZRRX_DEFINE_MEMBERS(ZrRxTaskGroup, ZrRxObject, nullptr)
 ZRRX_DEFINE_MEMBERS(ZrRxThreadPoolService, ZrRxObject, nullptr)
 
 namespace {
+
+long long threadCpuNanoseconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec;
+}
+
+// A pool thread's processor time counter and its start, for noteThreadCpu.
+thread_local std::atomic<long long>* threadCpuCounter = nullptr;
+thread_local long long threadCpuStart = 0;
+
+// Brings the calling pool thread's processor time up to date: at the end
+// of each run, before the run counts as finished, so that whoever waits
+// for the group reads it complete.
+void noteThreadCpu()
+{
+    if (threadCpuCounter)
+        *threadCpuCounter = threadCpuNanoseconds() - threadCpuStart;
+}
 
 // Runs are handed to the pool at most maxConcurrent at a time; the rest wait
 // in the group's own queue.
@@ -82,6 +103,7 @@ private:
         } catch (...) {
             recordFailure(std::current_exception());
         }
+        noteThreadCpu();
         std::lock_guard<std::mutex> guard(m_mutex);
         --m_running;
         --m_unfinished;
@@ -125,9 +147,12 @@ ZrRxThreadPoolService::ZrRxThreadPoolService(int threadCount)
 {
     if (threadCount <= 0)
         threadCount = std::max(1u, std::thread::hardware_concurrency());
+    m_cpuNanoseconds.reset(new std::atomic<long long>[static_cast<std::size_t>(threadCount)]);
+    for (int i = 0; i < threadCount; ++i)
+        m_cpuNanoseconds[static_cast<std::size_t>(i)] = 0;
     m_threads.reserve(static_cast<std::size_t>(threadCount));
     for (int i = 0; i < threadCount; ++i)
-        m_threads.emplace_back([this] { workerLoop(); });
+        m_threads.emplace_back([this, i] { workerLoop(static_cast<std::size_t>(i)); });
 }
 
 ZrRxThreadPoolService::~ZrRxThreadPoolService()
@@ -163,8 +188,18 @@ void ZrRxThreadPoolService::submit(int priority, std::function<void()> job)
     m_wake.notify_one();
 }
 
-void ZrRxThreadPoolService::workerLoop()
+std::vector<double> ZrRxThreadPoolService::threadCpuSeconds() const
 {
+    std::vector<double> seconds;
+    for (std::size_t i = 0; i < m_threads.size(); ++i)
+        seconds.push_back(static_cast<double>(m_cpuNanoseconds[i].load()) * 1e-9);
+    return seconds;
+}
+
+void ZrRxThreadPoolService::workerLoop(std::size_t index)
+{
+    threadCpuCounter = &m_cpuNanoseconds[index];
+    threadCpuStart = threadCpuNanoseconds();
     for (;;) {
         std::function<void()> work;
         {
@@ -176,5 +211,6 @@ void ZrRxThreadPoolService::workerLoop()
             m_queue.pop_front();
         }
         work();
+        noteThreadCpu();
     }
 }

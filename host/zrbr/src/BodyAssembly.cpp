@@ -44,9 +44,11 @@
 #include <cmath>
 #include <map>
 #include <sstream>
+#include <unordered_set>
 #include <vector>
 
 #include "BodyDescription.h"
+#include "FreeThreads.h"
 #include "LoopParameters.h"
 #include "ModelerBody.h"
 #include "ParameterCurves.h"
@@ -80,6 +82,7 @@ public:
     {
         makeVertices();
         makeEdges();
+        prepareFaces();
         TopoDS_Compound result;
         m_builder.MakeCompound(result);
         bool any = false;
@@ -248,23 +251,68 @@ private:
 
     // Parameter curves for the uses without one; a use the modeler cannot
     // find one for keeps none and the face is not valid.
-    void fillParameterCurves(std::vector<KernelUse>& uses, const Handle(Geom_Surface)& surface, std::size_t faceId)
+    void fillParameterCurves(std::vector<KernelUse>& uses, const Handle(Geom_Surface)& surface, std::size_t faceId,
+                             std::vector<std::string>& problems) const
     {
         for (KernelUse& use : uses) {
             if (!use.curve.IsNull())
                 continue;
             use.curve = ParameterCurves::compute(m_body.edges[use.edge], surface, m_cap * 0.01);
             if (use.curve.IsNull())
-                problem("no parameter curve for " + describe("edge", use.edge) + " on " + describe("face", faceId));
+                problems.push_back("no parameter curve for " + describe("edge", use.edge) + " on " +
+                                   describe("face", faceId));
         }
     }
 
-    // How far a parameter curve takes an edge from its curve, and its ends
-    // from the edge's vertices: the edge and vertices reach that far.
-    void measureReach(const KernelUse& use, const Handle(Geom_Surface)& surface, std::size_t faceId)
+    // What a face's loops need that depends on nothing but the face and the
+    // description: its uses with their parameter curves, found and placed
+    // in the surface's periods, how far each strays from its edge, and the
+    // problems met on the way. Found for all faces at once, on free threads.
+    struct PreparedFace {
+        std::vector<KernelLoop> loops;
+        std::vector<std::string> problems;
+        std::vector<std::vector<double>> deviations; // by loop and use; for uses with a curve
+    };
+
+    void prepareFace(std::size_t faceId, PreparedFace& prepared) const
+    {
+        const Body::Face& face = m_body.faces[faceId];
+        const bool againstSurface = face.reversed != face.surface.reversedNormal;
+        const Handle(Geom_Surface)& surface = face.surface.surface;
+        for (int loop : face.loops) {
+            const std::vector<Body::Coedge>& coedges = m_body.loops[loop].coedges;
+            if (coedges.empty() || allDegenerate(m_body, coedges))
+                continue;
+            std::vector<KernelUse> uses = kernelUses(coedges, againstSurface);
+            if (!uses.empty())
+                prepared.loops.push_back(std::move(uses));
+        }
+        if (prepared.loops.empty())
+            return;
+        for (auto& uses : prepared.loops)
+            fillParameterCurves(uses, surface, faceId, prepared.problems);
+        if (std::all_of(prepared.loops.begin(), prepared.loops.end(), complete))
+            placeInPeriods(prepared.loops, *surface);
+        for (const auto& uses : prepared.loops) {
+            prepared.deviations.emplace_back();
+            for (const KernelUse& use : uses)
+                prepared.deviations.back().push_back(
+                    use.curve.IsNull() ? 0.0 : ParameterCurves::deviation(m_body.edges[use.edge], use.curve, surface));
+        }
+    }
+
+    void prepareFaces()
+    {
+        m_prepared.resize(m_body.faces.size());
+        runOnFreeThreads(m_body.faces.size(), [this](std::size_t faceId) { prepareFace(faceId, m_prepared[faceId]); });
+    }
+
+    // How far a parameter curve takes an edge from its curve (off, measured
+    // already), and its ends from the edge's vertices: the edge and vertices
+    // reach that far.
+    void measureReach(const KernelUse& use, double off, const Handle(Geom_Surface)& surface, std::size_t faceId)
     {
         const Body::Edge& edge = m_body.edges[use.edge];
-        const double off = ParameterCurves::deviation(edge, use.curve, surface);
         if (off > m_cap) {
             const std::string what = use.givenCurve ? "the parameter curve of " : "the computed parameter curve of ";
             problem(what + describe("edge", use.edge) + " on " + describe("face", faceId) +
@@ -281,16 +329,18 @@ private:
 
     // Attaches the parameter curves: one for an edge used once by the face,
     // two for a seam (the kernel keeps the forward use's first).
-    void attachCurves(const std::vector<KernelLoop>& loops, const TopoDS_Face& face,
-                      const Handle(Geom_Surface)& surface, std::size_t faceId)
+    void attachCurves(const std::vector<KernelLoop>& loops, const std::vector<std::vector<double>>& deviations,
+                      const TopoDS_Face& face, const Handle(Geom_Surface)& surface, std::size_t faceId)
     {
         std::map<int, std::vector<const KernelUse*>> byEdge;
-        for (const auto& loop : loops)
-            for (const KernelUse& use : loop)
+        for (std::size_t l = 0; l < loops.size(); ++l)
+            for (std::size_t k = 0; k < loops[l].size(); ++k) {
+                const KernelUse& use = loops[l][k];
                 if (!use.curve.IsNull()) {
                     byEdge[use.edge].push_back(&use);
-                    measureReach(use, surface, faceId);
+                    measureReach(use, deviations[l][k], surface, faceId);
                 }
+            }
         for (const auto& entry : byEdge) {
             const std::vector<const KernelUse*>& uses = entry.second;
             const TopoDS_Edge& edge = m_edges[entry.first];
@@ -343,24 +393,19 @@ private:
         TopoDS_Face made;
         m_builder.MakeFace(made, surface, kTolerance);
 
-        std::vector<KernelLoop> loops;
         for (std::size_t l = 0; l < face.loops.size(); ++l) {
             const std::vector<Body::Coedge>& coedges = m_body.loops[face.loops[l]].coedges;
             if (coedges.empty() || allDegenerate(m_body, coedges))
                 continue; // a pole alone bounds nothing
             checkClosure(coedges, faceId, l);
-            std::vector<KernelUse> uses = kernelUses(coedges, againstSurface);
-            if (!uses.empty())
-                loops.push_back(std::move(uses));
         }
+        // The loops' uses with their parameter curves (see prepareFace).
+        const PreparedFace& prepared = m_prepared[faceId];
+        const std::vector<KernelLoop>& loops = prepared.loops;
         if (loops.empty())
             return TopoDS_Face(); // an unbounded surface is no face
-
-        for (auto& uses : loops)
-            fillParameterCurves(uses, surface, faceId);
-        if (std::all_of(loops.begin(), loops.end(), complete))
-            placeInPeriods(loops, *surface);
-        attachCurves(loops, made, surface, faceId);
+        m_problems.insert(m_problems.end(), prepared.problems.begin(), prepared.problems.end());
+        attachCurves(loops, prepared.deviations, made, surface, faceId);
         for (const auto& uses : loops)
             m_builder.Add(made, makeWire(uses, made, surface));
         made.Orientation(againstSurface ? TopAbs_REVERSED : TopAbs_FORWARD);
@@ -480,37 +525,96 @@ private:
         }
         for (std::size_t v = 0; v < m_vertices.size(); ++v)
             m_builder.UpdateVertex(m_vertices[v], std::min(m_cap, std::max(kTolerance, vertexReach[v] * 1.001)));
-        for (const TopoDS_Face& face : m_madeFaces)
-            if (!face.IsNull())
-                reachOverCrossings(face);
+        reachOverCrossings();
     }
 
-    // Where two coedges cross on the surface right by the vertex they share
-    // (each edge reaching as far as it does from its face), the vertex
-    // reaches over the crossing, up to the cap.
-    void reachOverCrossings(const TopoDS_Face& face)
+    // Where two coedges cross on the surface right by the vertex they
+    // share: what the kernel's wire analysis finds for one pair of coedges
+    // next to each other in a wire.
+    struct Crossing {
+        TopoDS_Wire wire;
+        int first = 0, second = 0; // the pair's places in the wire, from 1
+        TopoDS_Edge edges[2];
+        TopoDS_Vertex shared;
+        bool crosses = false;
+        TColgp_SequenceOfPnt points;
+        TColStd_SequenceOfReal errors;
+    };
+
+    static void analyse(const TopoDS_Face& face, Crossing& pair)
     {
+        ShapeAnalysis_Wire analysis(pair.wire, face, kTolerance);
+        IntRes2d_SequenceOfIntersectionPoint points2d;
+        pair.crosses = analysis.CheckIntersectingEdges(pair.first, pair.second, points2d, pair.points, pair.errors);
+    }
+
+    // The pairs of each face with a shared vertex, analysed against the
+    // tolerances as they are now.
+    static std::vector<Crossing> crossingsOf(const TopoDS_Face& face)
+    {
+        std::vector<Crossing> found;
         for (TopoDS_Iterator wires(face); wires.More(); wires.Next()) {
-            ShapeAnalysis_Wire analysis(TopoDS::Wire(wires.Value()), face, kTolerance);
+            const TopoDS_Wire& wire = TopoDS::Wire(wires.Value());
+            ShapeAnalysis_Wire analysis(wire, face, kTolerance);
             const int n = analysis.NbEdges();
             for (int i = 1; n > 1 && i <= n; ++i) {
-                const int j = i % n + 1;
-                TopoDS_Vertex shared;
-                if (!TopExp::CommonVertex(analysis.WireData()->Edge(i), analysis.WireData()->Edge(j), shared))
+                Crossing pair;
+                pair.wire = wire;
+                pair.first = i;
+                pair.second = i % n + 1;
+                pair.edges[0] = analysis.WireData()->Edge(pair.first);
+                pair.edges[1] = analysis.WireData()->Edge(pair.second);
+                if (!TopExp::CommonVertex(pair.edges[0], pair.edges[1], pair.shared))
                     continue;
                 IntRes2d_SequenceOfIntersectionPoint points2d;
-                TColgp_SequenceOfPnt points3d;
-                TColStd_SequenceOfReal errors;
-                if (!analysis.CheckIntersectingEdges(i, j, points2d, points3d, errors))
-                    continue;
-                const gp_Pnt at = BRep_Tool::Pnt(shared);
-                for (int k = 1; k <= points3d.Length(); ++k) {
-                    const double reach = (at.Distance(points3d(k)) + errors(k)) * 1.01;
-                    if (reach <= m_cap && reach > BRep_Tool::Tolerance(shared))
-                        m_builder.UpdateVertex(shared, reach);
-                }
+                pair.crosses = analysis.CheckIntersectingEdges(pair.first, pair.second, points2d, pair.points,
+                                                               pair.errors);
+                found.push_back(std::move(pair));
             }
         }
+        return found;
+    }
+
+    // Each vertex where two coedges cross on the surface right by it (each
+    // edge reaching as far as it does from its face) reaches over the
+    // crossing, up to the cap. Faces are analysed all at once on free
+    // threads, then taken in order; a pair whose vertices an earlier
+    // crossing has widened is analysed again, as the kernel's analysis
+    // reads their tolerances.
+    void reachOverCrossings()
+    {
+        std::vector<std::vector<Crossing>> byFace(m_madeFaces.size());
+        runOnFreeThreads(m_madeFaces.size(), [&](std::size_t f) {
+            if (!m_madeFaces[f].IsNull())
+                byFace[f] = crossingsOf(m_madeFaces[f]);
+        });
+        std::unordered_set<const TopoDS_TShape*> widened;
+        const auto touched = [&](const TopoDS_Edge& edge) {
+            TopoDS_Vertex ends[2];
+            TopExp::Vertices(edge, ends[0], ends[1]);
+            for (const TopoDS_Vertex& end : ends)
+                if (!end.IsNull() && widened.count(end.TShape().get()))
+                    return true;
+            return false;
+        };
+        for (std::size_t f = 0; f < byFace.size(); ++f)
+            for (Crossing& pair : byFace[f]) {
+                if (touched(pair.edges[0]) || touched(pair.edges[1])) {
+                    pair.points.Clear();
+                    pair.errors.Clear();
+                    analyse(m_madeFaces[f], pair);
+                }
+                if (!pair.crosses)
+                    continue;
+                const gp_Pnt at = BRep_Tool::Pnt(pair.shared);
+                for (int k = 1; k <= pair.points.Length(); ++k) {
+                    const double reach = (at.Distance(pair.points(k)) + pair.errors(k)) * 1.01;
+                    if (reach <= m_cap && reach > BRep_Tool::Tolerance(pair.shared)) {
+                        m_builder.UpdateVertex(pair.shared, reach);
+                        widened.insert(pair.shared.TShape().get());
+                    }
+                }
+            }
     }
 
     const Body& m_body;
@@ -521,6 +625,7 @@ private:
     std::vector<TopoDS_Edge> m_edges;
     std::vector<double> m_edgeReach;
     std::vector<TopoDS_Face> m_madeFaces;
+    std::vector<PreparedFace> m_prepared; // by face
     ColourMap m_colours;
     std::vector<std::string> m_problems;
     std::vector<ZrModelerGeometry::Body::SolidToFaceOut> m_solidsToFaceOut;

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <ctime>
 
 #include <zrbase/GeExInterface.h>
 #include <zrbase/ZrGeNurbCurve2d.h>
@@ -79,27 +80,39 @@ Handle(Geom2d_BSplineCurve) kernelParameterCurve(const ZrGeCurve2d& curve, const
 namespace {
 
 std::atomic<long long> buildNanoseconds{0};
+std::atomic<long long> buildCpuNanoseconds{0};
 
-// Adds the time from its making to its end to the process's build time.
+long long threadCpuNanoseconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec;
+}
+
+// Adds the time from its making to its end to the process's build time,
+// both as elapsed time and as the building thread's processor time.
 class BuildClock {
 public:
-    BuildClock() : m_start(std::chrono::steady_clock::now()) {}
+    BuildClock() : m_start(std::chrono::steady_clock::now()), m_cpuStart(threadCpuNanoseconds()) {}
     ~BuildClock()
     {
         buildNanoseconds += std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() -
                                                                                   m_start)
                                 .count();
+        buildCpuNanoseconds += threadCpuNanoseconds() - m_cpuStart;
     }
     BuildClock(const BuildClock&) = delete;
     BuildClock& operator=(const BuildClock&) = delete;
 
 private:
     std::chrono::steady_clock::time_point m_start;
+    long long m_cpuStart;
 };
 
 } // namespace
 
 double zrbrBuildSeconds() { return static_cast<double>(buildNanoseconds.load()) * 1e-9; }
+double zrbrBuildCpuSeconds() { return static_cast<double>(buildCpuNanoseconds.load()) * 1e-9; }
 
 ZrBrepBuilder::ZrBrepBuilder() = default;
 ZrBrepBuilder::~ZrBrepBuilder() = default;

@@ -18,7 +18,10 @@
 #include <Geom_Line.hxx>
 #include <Geom_Plane.hxx>
 #include <Geom_RectangularTrimmedSurface.hxx>
+#include <Geom_SphericalSurface.hxx>
+#include <Geom_ToroidalSurface.hxx>
 #include <Geom_TrimmedCurve.hxx>
+#include <gp_Lin.hxx>
 #include <Precision.hxx>
 #include <ShapeConstruct_ProjectCurveOnSurface.hxx>
 #include <Standard_ErrorHandler.hxx>
@@ -209,6 +212,46 @@ bool deviationIsAtTheEnds(const Edge& edge, const Geom2d_Curve& curve, const Geo
     return isAffine(*edge.curve) && isAffine(curve) && isAffineAlong(surface, curve, edge.first, edge.last);
 }
 
+// The distance from point to the whole of an elementary surface that is
+// the set of points at one distance from a plane, a point, a line or a
+// circle; negative for other surfaces. No surface point is nearer.
+double distanceToSurface(const gp_Pnt& point, const Geom_Surface& surface)
+{
+    if (const auto* trimmed = dynamic_cast<const Geom_RectangularTrimmedSurface*>(&surface))
+        return distanceToSurface(point, *trimmed->BasisSurface());
+    if (const auto* plane = dynamic_cast<const Geom_Plane*>(&surface))
+        return plane->Pln().Distance(point);
+    if (const auto* sphere = dynamic_cast<const Geom_SphericalSurface*>(&surface))
+        return std::fabs(point.Distance(sphere->Location()) - sphere->Radius());
+    if (const auto* cylinder = dynamic_cast<const Geom_CylindricalSurface*>(&surface))
+        return std::fabs(gp_Lin(cylinder->Axis()).Distance(point) - cylinder->Radius());
+    if (const auto* torus = dynamic_cast<const Geom_ToroidalSurface*>(&surface)) {
+        const gp_Ax3& frame = torus->Position();
+        const gp_Vec offset(frame.Location(), point);
+        const double height = offset.Dot(gp_Vec(frame.Direction()));
+        const double across = (offset - gp_Vec(frame.Direction()) * height).Magnitude();
+        return std::fabs(std::hypot(across - torus->MajorRadius(), height) - torus->MinorRadius());
+    }
+    return -1.0;
+}
+
+// The least deviation any parameter curve of the edge can have on the
+// surface, as deviation measures it: the farthest of its sample points from
+// the surface as a whole. Zero when the surface has no such distance.
+double leastDeviation(const Edge& edge, const Geom_Surface& surface)
+{
+    const double span = edge.last - edge.first;
+    const GeomAdaptor_Curve onEdge(edge.curve);
+    double least = 0.0;
+    for (int i = 0; i <= kDeviationSamples; ++i) {
+        const double off = distanceToSurface(onEdge.Value(edge.first + span * i / kDeviationSamples), surface);
+        if (off < 0.0)
+            return 0.0;
+        least = std::max(least, off);
+    }
+    return least;
+}
+
 } // namespace
 
 double deviation(const Edge& edge, const Handle(Geom2d_Curve)& curve, const Handle(Geom_Surface)& surface)
@@ -251,8 +294,11 @@ Handle(Geom2d_Curve) compute(const Edge& edge, const Handle(Geom_Surface)& surfa
         };
         considerWithin(fitted(edge, surface));
         // The general projection approximates at great cost: only where the
-        // fit finds nothing close enough.
-        if (bestDeviation > enough) {
+        // fit finds nothing close enough, and where the curve itself is not
+        // as far from the surface as the fit already is (then no parameter
+        // curve does better; the margin covers rounding only).
+        if (bestDeviation > enough &&
+            !(bestDeviation <= leastDeviation(edge, *surface) * (1.0 + 1e-9) + 1e-12)) {
             double tolerance = kTolerance;
             considerWithin(GeomProjLib::Curve2d(edge.curve, edge.first, edge.last, surface, tolerance));
         }

@@ -1,12 +1,17 @@
 // Shape colours from the XCAF document to host colours.
 #include <gtest/gtest.h>
 
+#include <STEPCAFControl_Reader.hxx>
 #include <TopExp.hxx>
+#include <TopExp_Explorer.hxx>
+#include <XCAFDoc_DocumentTool.hxx>
 #include <TopTools_IndexedMapOfShape.hxx>
 #include <TopoDS.hxx>
 
 #include "Fixtures.h"
 #include "assembly/Colours.h"
+
+#include <vector>
 
 namespace {
 
@@ -108,3 +113,109 @@ TEST_F(ColouredBox, ReleasesTheToolAndMayWriteOverItsParent)
 }
 
 } // namespace
+
+namespace {
+
+Handle(TDocStd_Document) readStep(const std::string& path)
+{
+    STEPCAFControl_Reader reader;
+    reader.SetColorMode(true);
+    Handle(TDocStd_Document) document = new TDocStd_Document("MDTV-XCAF");
+    EXPECT_EQ(reader.ReadFile(path.c_str()), IFSelect_RetDone);
+    EXPECT_TRUE(reader.Transfer(document));
+    return document;
+}
+
+// Nested assemblies placing coloured parts several times, with colours on
+// parts, on components, on faces of parts and on the assemblies.
+fixtures::Model placedColouredParts()
+{
+    fixtures::Model model;
+    const TDF_Label plate = model.addPart(fixtures::box(4, 3, 1), "Plate");
+    const TDF_Label block = model.addPart(fixtures::box(1, 1, 2), "Block");
+    model.setColour(plate, Quantity_Color(0.8, 0.1, 0.1, Quantity_TOC_RGB), XCAFDoc_ColorSurf);
+    TopTools_IndexedMapOfShape blockFaces;
+    TopExp::MapShapes(model.shapes->GetShape(block), TopAbs_FACE, blockFaces);
+    model.setColour(blockFaces(2), Quantity_Color(0.1, 0.7, 0.2, Quantity_TOC_RGB), XCAFDoc_ColorSurf);
+    const TDF_Label row = model.addAssembly("Row");
+    for (int i = 0; i < 3; ++i) {
+        const TDF_Label placed = model.addComponent(row, i == 1 ? block : plate, fixtures::translation(6.0 * i, 0, 0));
+        if (i == 2)
+            model.setColour(placed, Quantity_Color(0.2, 0.2, 0.9, Quantity_TOC_RGB), XCAFDoc_ColorSurf);
+    }
+    const TDF_Label top = model.addAssembly("Top");
+    for (int j = 0; j < 2; ++j)
+        model.addComponent(top, row, fixtures::translation(0, 5.0 * j, 0));
+    model.addComponent(top, plate, fixtures::translation(0, 0, 4.0));
+    model.setColour(top, Quantity_Color(0.5, 0.5, 0.5, Quantity_TOC_RGB), XCAFDoc_ColorGen);
+    return model;
+}
+
+// Every shape the conversion asks about: each placed part as the walk
+// places it, and its solids, shells and faces.
+void placedShapes(const Handle(XCAFDoc_ShapeTool)& tool, const TDF_Label& label, const TopLoc_Location& above,
+                  std::vector<TopoDS_Shape>& shapes)
+{
+    TDF_Label referred = label;
+    TopLoc_Location location = above;
+    if (XCAFDoc_ShapeTool::IsReference(label)) {
+        XCAFDoc_ShapeTool::GetReferredShape(label, referred);
+        location = above * XCAFDoc_ShapeTool::GetLocation(label);
+    }
+    if (XCAFDoc_ShapeTool::IsAssembly(referred)) {
+        TDF_LabelSequence components;
+        XCAFDoc_ShapeTool::GetComponents(referred, components);
+        for (const TDF_Label& component : components)
+            placedShapes(tool, component, location, shapes);
+        return;
+    }
+    const TopoDS_Shape placed = XCAFDoc_ShapeTool::GetShape(referred).Moved(location);
+    shapes.push_back(placed);
+    for (const TopAbs_ShapeEnum kind : {TopAbs_SOLID, TopAbs_SHELL, TopAbs_FACE})
+        for (TopExp_Explorer explorer(placed, kind); explorer.More(); explorer.Next())
+            shapes.push_back(explorer.Current());
+}
+
+} // namespace
+
+TEST(Colours, TheComponentIndexFindsTheLabelsTheKernelsSearchFinds)
+{
+    for (const bool readBack : {false, true}) {
+        fixtures::Model written = placedColouredParts();
+        Handle(XCAFDoc_ShapeTool) tool = written.shapes;
+        Handle(XCAFDoc_ColorTool) colours = written.colours;
+        Handle(TDocStd_Document) document = written.document;
+        if (readBack) { // as the import has it: the kernel's transfer of the written file
+            const std::string path = fixtures::tempPath("placed-colours.step");
+            written.writeStep(path);
+            document = readStep(path);
+            tool = XCAFDoc_DocumentTool::ShapeTool(document->Main());
+            colours = XCAFDoc_DocumentTool::ColorTool(document->Main());
+        }
+        std::vector<TopoDS_Shape> shapes;
+        TDF_LabelSequence free;
+        tool->GetFreeShapes(free);
+        for (const TDF_Label& label : free)
+            placedShapes(tool, label, TopLoc_Location(), shapes);
+        ASSERT_GT(shapes.size(), 50u);
+        const ComponentIndex index(tool);
+        int coloured = 0;
+        for (const TopoDS_Shape& shape : shapes) {
+            // Indexed first: the kernel's search may add the sub-shape label both then find.
+            TDF_Label indexed, searched;
+            const bool foundIndexed = index.labelOf(shape, indexed);
+            const bool foundSearched = tool->Search(shape, searched);
+            EXPECT_EQ(foundIndexed, foundSearched);
+            EXPECT_TRUE(indexed.IsEqual(searched));
+            for (const XCAFDoc_ColorType type : {XCAFDoc_ColorGen, XCAFDoc_ColorSurf}) {
+                ShapeColour plain, quick;
+                colourOf(plain, colours, ShapeColour(), shape, type);
+                colourOf(quick, colours, ShapeColour(), shape, type, &index);
+                EXPECT_EQ(plain.hasColour, quick.hasColour);
+                EXPECT_EQ(plain.colour.value(), quick.colour.value());
+                coloured += plain.hasColour ? 1 : 0;
+            }
+        }
+        EXPECT_GT(coloured, 4) << "readBack " << readBack;
+    }
+}

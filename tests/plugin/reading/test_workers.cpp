@@ -4,9 +4,19 @@
 #include <algorithm>
 #include <numeric>
 #include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <BRepAlgoAPI_Cut.hxx>
+#include <BRepBuilderAPI_NurbsConvert.hxx>
+#include <BRepPrimAPI_MakeCylinder.hxx>
+#include <gp_Ax2.hxx>
 
 #include <zrbase/ZrRxDictionary.h>
+#include <zrbr/ZrModelerGeometry.h>
 #include <zrcore/NimbHost.h>
+#include <zrdb/ZrDbBody.h>
 
 #include "Fixtures.h"
 #include "support/TestReaders.h"
@@ -116,4 +126,80 @@ TEST(Workers, ARegistryEntryThatIsNoPoolEndsTheImport)
     ASSERT_EQ(reader.read(), 2u);
     EXPECT_THROW(reader.prepareWorkers(), ZrError_NotThatKindOfClass);
     zrrxRelease(zrrxSysRegistry()->remove(L"ZrRxThreadPoolService"));
+}
+
+namespace {
+
+// A STEP file of one spline solid with many faces (a plate with holes whose
+// surfaces are all splines, so that every coedge gets a parameter curve),
+// and, with parts, that many more such solids beside it.
+std::string holedPlatesFile(int parts)
+{
+    fixtures::Model model;
+    TopoDS_Shape plate = box(40, 30, 4);
+    for (int i = 0; i < 5; ++i)
+        for (int j = 0; j < 3; ++j)
+            plate = BRepAlgoAPI_Cut(plate, BRepPrimAPI_MakeCylinder(gp_Ax2(gp_Pnt(5 + 7.5 * i, 6 + 9 * j, -1),
+                                                                          gp::DZ()),
+                                                                    2.0, 6.0)
+                                               .Shape())
+                        .Shape();
+    const TopoDS_Shape spline = BRepBuilderAPI_NurbsConvert(plate).Shape();
+    for (int p = 0; p < parts; ++p) {
+        gp_Trsf placement;
+        placement.SetTranslation(gp_Vec(50.0 * p, 0, 0));
+        model.addPart(spline.Moved(placement), "Plate");
+    }
+    const std::string path = fixtures::tempPath("holed-plates" + std::to_string(parts) + ".step");
+    model.writeStep(path);
+    return path;
+}
+
+// What each item's bodies came out as: faces, validity and measures.
+std::vector<std::string> bodiesOf(STEP_Reader& reader)
+{
+    std::vector<std::string> bodies;
+    for (const WorkItem& item : reader.workItems())
+        for (const auto& entity : item.entities) {
+            const ZrDb3dSolid* solid = ZrDb3dSolid::cast(entity.get());
+            const ZrModelerGeometry* body = solid ? solid->modelerGeometry() : nullptr;
+            if (!body) {
+                bodies.push_back("no body");
+                continue;
+            }
+            std::ostringstream text;
+            text.precision(17);
+            text << body->numFaces() << " faces, " << (body->isValid() ? "valid" : body->validityReport())
+                 << ", volume " << body->volume() << ", area " << body->area();
+            bodies.push_back(text.str());
+        }
+    return bodies;
+}
+
+std::vector<std::string> convertedBodies(const std::string& path, const NimbHostOptions& options)
+{
+    NimbHost host(options);
+    STEP_Reader reader(ZrString(path.c_str(), ZrString::kUtf8));
+    EXPECT_GT(reader.read(), 0u);
+    reader.prepareWorkers();
+    reader.runWorkers();
+    return bodiesOf(reader);
+}
+
+} // namespace
+
+// The faces of a body are prepared on whichever threads are free, and the
+// builder spreads its per-face work likewise: the bodies stay exactly as one
+// thread makes them, for a lone solid (its faces shared with helper tasks)
+// and for several (shared among the item workers).
+TEST(Workers, BodiesAreTheSameOnAnyNumberOfThreads)
+{
+    for (const int parts : {1, 3}) {
+        const std::string path = holedPlatesFile(parts);
+        const std::vector<std::string> alone = convertedBodies(path, pool(false));
+        ASSERT_EQ(alone.size(), static_cast<std::size_t>(parts));
+        EXPECT_NE(alone.front().find("21 faces, valid"), std::string::npos) << alone.front();
+        for (const int threads : {2, 4})
+            EXPECT_EQ(convertedBodies(path, pool(true, threads)), alone) << parts << " parts, " << threads << " threads";
+    }
 }

@@ -1,9 +1,11 @@
 #pragma once
 // The host's thread pool. Plug-ins hand it tasks grouped in task groups.
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <exception>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -61,8 +63,12 @@ public:
     // Used by groups: queues one job.
     void submit(int priority, std::function<void()> job);
 
+    // The processor time each pool thread has spent on jobs so far, in
+    // seconds, counted when a job ends: for the host's timing reports.
+    std::vector<double> threadCpuSeconds() const;
+
 private:
-    void workerLoop();
+    void workerLoop(std::size_t index);
     struct Job {
         int priority;
         unsigned long long order;
@@ -74,4 +80,5 @@ private:
     unsigned long long m_nextOrder = 0;
     bool m_stopping = false;
     std::vector<std::thread> m_threads;
+    std::unique_ptr<std::atomic<long long>[]> m_cpuNanoseconds; // one per thread
 };

@@ -142,3 +142,6 @@ private:
 // The time the builders of this process have spent in finish, summed over
 // all threads, in seconds: for the host's own timing reports.
 double zrbrBuildSeconds();
+// The same as processor time of the building threads: it holds on any
+// number of threads and under load.
+double zrbrBuildCpuSeconds();

@@ -13,7 +13,6 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
-#include <mutex>
 #include <unordered_map>
 #include <utility>
 
@@ -53,10 +52,10 @@ public:
 
     // The image of a kernel parameter, looked up when it was found before:
     // every sample of an edge along this line's direction asks for the same
-    // parameter. point is the kernel surface's point there.
-    bool find(double kernel, const gp_Pnt& point, double& parameter) const
+    // parameter. point is the kernel surface's point there. A map serves one
+    // face, on the one thread that prepares it.
+    bool find(double kernel, const gp_Pnt& point, double& parameter)
     {
-        const std::lock_guard<std::mutex> guard(m_foundLock);
         const auto known = m_found.find(kernel);
         if (known != m_found.end()) {
             parameter = known->second.second;
@@ -68,7 +67,7 @@ public:
     }
 
 private:
-    bool findAnew(double kernel, const gp_Pnt& point, double& parameter) const
+    bool findAnew(double kernel, const gp_Pnt& point, double& parameter)
     {
         const double estimate = m_slope * kernel + m_offset;
         if (!search(point, std::clamp(estimate, m_first, m_last), parameter))
@@ -81,7 +80,7 @@ private:
         return true;
     }
 
-    bool search(const gp_Pnt& point, double guess, double& parameter) const
+    bool search(const gp_Pnt& point, double guess, double& parameter)
     {
         m_locator.Perform(point, guess);
         const Extrema_LocateExtPC& near = m_locator;
@@ -111,10 +110,8 @@ private:
     double m_first, m_last;
     double m_closedLength = 0.0;
     double m_slope = 0.0, m_offset = 0.0;
-    // Used by one search at a time: under m_foundLock, or while calibrating.
-    mutable Extrema_LocateExtPC m_locator;
-    mutable std::mutex m_foundLock;
-    mutable std::unordered_map<double, std::pair<bool, double>> m_found;
+    Extrema_LocateExtPC m_locator;
+    std::unordered_map<double, std::pair<bool, double>> m_found;
 };
 
 // Of five values across [low, high], the one where the surface moves most

@@ -457,6 +457,16 @@ Handle(Geom_BSplineSurface) approximatedOffset(const Handle(Geom_OffsetSurface)&
 
 void convertOn(FaceJob& job, const Handle(Geom_Surface)& surface);
 
+// A face on a spline with the face's own parameters: the file's parameter
+// curves go over as they are.
+void convertOnOwnSpline(FaceJob& job, const Handle(Geom_BSplineSurface)& spline)
+{
+    runProcedure(job, [&](FaceJob& j) {
+        j.keepsParameters = true;
+        return splineOfFace(j, spline);
+    });
+}
+
 // A face on an offset surface lies on the elementary surface the offset
 // makes where the kernel knows one, otherwise on an approximating spline.
 void convertOffset(FaceJob& job, const Handle(Geom_OffsetSurface)& offset)
@@ -497,10 +507,7 @@ void convertOn(FaceJob& job, const Handle(Geom_Surface)& surface)
     if (auto plane = Handle(Geom_Plane)::DownCast(surface))
         runProcedure(job, [&](FaceJob& j) { return planeOf(*plane, j.faceTrsf); });
     else if (auto spline = Handle(Geom_BSplineSurface)::DownCast(surface))
-        runProcedure(job, [&](FaceJob& j) {
-            j.keepsParameters = true;
-            return splineOfFace(j, spline);
-        });
+        convertOnOwnSpline(job, spline);
     else if (auto cylinder = Handle(Geom_CylindricalSurface)::DownCast(surface))
         runProcedure(job, [&](FaceJob& j) { return cylinderOf(*cylinder, j.faceTrsf); });
     else if (auto cone = Handle(Geom_ConicalSurface)::DownCast(surface))
@@ -522,10 +529,7 @@ void convertOn(FaceJob& job, const Handle(Geom_Surface)& surface)
         // The spline form of a Bezier patch keeps its parameters.
         const Handle(Geom_BSplineSurface) converted = toSpline(surface);
         if (!converted.IsNull())
-            runProcedure(job, [&](FaceJob& j) {
-                j.keepsParameters = true;
-                return splineOfFace(j, converted);
-            });
+            convertOnOwnSpline(job, converted);
     }
 }
 
